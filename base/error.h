@@ -1,0 +1,112 @@
+#pragma once
+
+// Errors as values. Every expected failure crosses a module boundary as an
+// `ErrorOr<T>`; exceptions are never used for control flow. `TRY(expr)`
+// unwraps a value or returns the error from the enclosing function.
+
+#include <cassert>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace casement {
+
+class Error {
+public:
+    explicit Error(std::string message)
+        : m_message(std::move(message))
+    {
+    }
+
+    static Error from_string(std::string message) { return Error(std::move(message)); }
+
+    std::string const& message() const { return m_message; }
+
+private:
+    std::string m_message;
+};
+
+template<typename T>
+class [[nodiscard]] ErrorOr {
+public:
+    ErrorOr(T value)
+        : m_storage(std::in_place_index<0>, std::move(value))
+    {
+    }
+
+    template<typename U>
+        requires(std::is_convertible_v<U &&, T> && !std::is_same_v<std::remove_cvref_t<U>, Error> && !std::is_same_v<std::remove_cvref_t<U>, T>)
+    ErrorOr(U&& value)
+        : m_storage(std::in_place_index<0>, T(std::forward<U>(value)))
+    {
+    }
+
+    ErrorOr(Error error)
+        : m_storage(std::in_place_index<1>, std::move(error))
+    {
+    }
+
+    bool is_error() const { return m_storage.index() == 1; }
+    explicit operator bool() const { return !is_error(); }
+
+    T& value()
+    {
+        assert(!is_error());
+        return std::get<0>(m_storage);
+    }
+    T const& value() const
+    {
+        assert(!is_error());
+        return std::get<0>(m_storage);
+    }
+    T release_value() { return std::move(value()); }
+
+    Error const& error() const
+    {
+        assert(is_error());
+        return std::get<1>(m_storage);
+    }
+    Error release_error() { return std::move(std::get<1>(m_storage)); }
+
+private:
+    std::variant<T, Error> m_storage;
+};
+
+template<>
+class [[nodiscard]] ErrorOr<void> {
+public:
+    ErrorOr() = default;
+    ErrorOr(Error error)
+        : m_error(std::move(error))
+        , m_is_error(true)
+    {
+    }
+
+    bool is_error() const { return m_is_error; }
+    explicit operator bool() const { return !m_is_error; }
+    void value() const { assert(!m_is_error); }
+    void release_value() const { }
+    Error const& error() const
+    {
+        assert(m_is_error);
+        return m_error;
+    }
+    Error release_error() { return std::move(m_error); }
+
+private:
+    Error m_error { std::string() };
+    bool m_is_error { false };
+};
+
+} // namespace casement
+
+// Statement expressions are a GCC/Clang extension; both compilers we build
+// with (and mingw-w64) accept them.
+#define TRY(expression)                                    \
+    ({                                                     \
+        auto&& _try_result = (expression);                 \
+        if (_try_result.is_error()) [[unlikely]]           \
+            return _try_result.release_error();            \
+        _try_result.release_value();                       \
+    })

@@ -1,0 +1,117 @@
+#include "base/percent_encoding.h"
+
+#include <array>
+
+namespace casement {
+
+namespace {
+
+using EncodeTable = std::array<bool, 256>;
+
+constexpr EncodeTable with(EncodeTable table, std::string_view extra)
+{
+    for (char c : extra)
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}
+
+constexpr EncodeTable make_c0_control_table()
+{
+    EncodeTable table {};
+    for (size_t byte = 0; byte < 256; ++byte)
+        table[byte] = byte < 0x20 || byte > 0x7E;
+    return table;
+}
+
+constexpr EncodeTable c0_control_table = make_c0_control_table();
+constexpr EncodeTable fragment_table = with(c0_control_table, " \"<>`");
+constexpr EncodeTable query_table = with(c0_control_table, " \"#<>");
+constexpr EncodeTable special_query_table = with(query_table, "'");
+constexpr EncodeTable path_table = with(query_table, "?^`{}");
+constexpr EncodeTable userinfo_table = with(path_table, "/:;=@[\\]|");
+constexpr EncodeTable component_table = with(userinfo_table, "$%&+,");
+constexpr EncodeTable form_urlencoded_table = with(component_table, "!'()~");
+
+constexpr EncodeTable const& table_for(PercentEncodeSet set)
+{
+    switch (set) {
+    case PercentEncodeSet::C0Control:
+        return c0_control_table;
+    case PercentEncodeSet::Fragment:
+        return fragment_table;
+    case PercentEncodeSet::Query:
+        return query_table;
+    case PercentEncodeSet::SpecialQuery:
+        return special_query_table;
+    case PercentEncodeSet::Path:
+        return path_table;
+    case PercentEncodeSet::Userinfo:
+        return userinfo_table;
+    case PercentEncodeSet::Component:
+        return component_table;
+    case PercentEncodeSet::FormUrlencoded:
+        return form_urlencoded_table;
+    }
+    return form_urlencoded_table;
+}
+
+int hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool is_in_percent_encode_set(unsigned char byte, PercentEncodeSet set)
+{
+    return table_for(set)[byte];
+}
+
+void append_percent_encoded(std::string& output, std::string_view bytes, PercentEncodeSet set, SpaceEncoding space)
+{
+    constexpr char hex_digits[] = "0123456789ABCDEF";
+    auto const& table = table_for(set);
+    for (char c : bytes) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte == ' ' && space == SpaceEncoding::Plus) {
+            output += '+';
+        } else if (table[byte]) {
+            output += '%';
+            output += hex_digits[byte >> 4];
+            output += hex_digits[byte & 0xF];
+        } else {
+            output += c;
+        }
+    }
+}
+
+std::string percent_encode(std::string_view bytes, PercentEncodeSet set, SpaceEncoding space)
+{
+    std::string output;
+    output.reserve(bytes.size());
+    append_percent_encoded(output, bytes, set, space);
+    return output;
+}
+
+std::string percent_decode(std::string_view text)
+{
+    std::string output;
+    output.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
+            output += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+            i += 2;
+        } else {
+            output += text[i];
+        }
+    }
+    return output;
+}
+
+} // namespace casement

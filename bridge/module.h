@@ -1,0 +1,65 @@
+#pragma once
+
+// A command module of the page bridge, addressed from the page as
+// "plugin:<name>|<command>". A module serves the commands it finds by name;
+// a module that finds none (the default) serves nothing, and every call to
+// it is answered "Command {} not found".
+
+#include "base/error.h"
+#include "bridge/command_call.h"
+#include "bridge/invocation.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace casement {
+
+// Where a command runs: on the thread that delivered the call (the main
+// thread, where window and web-view objects live), or on the bridge's worker
+// pool for work that may block.
+enum class CommandExecution { CallingThread, WorkerPool };
+
+struct ModuleCommand {
+    // An error value is answered as a JSON string holding its message.
+    using Function = std::function<ErrorOr<InvocationResult>(CommandCall const&)>;
+
+    std::string name;
+    CommandExecution execution { CommandExecution::CallingThread };
+    Function run;
+};
+
+class Module {
+public:
+    virtual ~Module() = default;
+    virtual std::string_view name() const = 0;
+    // The command of that name, or null when the module does not serve it.
+    // Must be callable from any thread; commands must outlive the module's
+    // registration in the bridge.
+    virtual ModuleCommand const* find_command(std::string_view) const { return nullptr; }
+};
+
+// The commands of a module, looked up by name.
+class CommandTable {
+public:
+    CommandTable& add(std::string name, ModuleCommand::Function run, CommandExecution execution = CommandExecution::CallingThread)
+    {
+        m_commands.push_back(ModuleCommand { std::move(name), execution, std::move(run) });
+        return *this;
+    }
+
+    ModuleCommand const* find(std::string_view name) const
+    {
+        for (auto const& command : m_commands) {
+            if (command.name == name)
+                return &command;
+        }
+        return nullptr;
+    }
+
+private:
+    std::vector<ModuleCommand> m_commands;
+};
+
+} // namespace casement

@@ -1,0 +1,97 @@
+#include "bridge/scripts/startup_script_parts.h"
+
+#include "bridge/channel/channel_names.h"
+#include "bridge/scripts/template.h"
+#include "bridge/channel/json_embedding.h"
+#include "page/embedded_page_scripts.h"
+
+namespace casement {
+
+namespace {
+
+ErrorOr<std::string> json_string_literal(std::string_view text)
+{
+    return to_json_text(nlohmann::json(std::string(text)));
+}
+
+} // namespace
+
+std::string_view marker_and_bridge_script()
+{
+    return page_scripts::marker_and_bridge();
+}
+
+ErrorOr<std::string> build_sending_script(std::string_view invocation_key, std::string_view os_name)
+{
+    ScriptTemplate script(page_scripts::sending());
+    TRY(script.fill_value("invoke_key", invocation_key));
+    TRY(script.fill_raw("process_ipc_message_fn", page_scripts::process_ipc_message()));
+    TRY(script.fill_value("os_name", os_name));
+    TRY(script.fill_value("fetch_channel_data_command", kFetchChannelDataCommandKey));
+    return std::move(script).take_text();
+}
+
+ErrorOr<std::string> build_labels_script(std::string_view window_label, std::string_view webview_label)
+{
+    ScriptTemplate script(page_scripts::labels());
+    TRY(script.fill_raw("window_label", TRY(json_string_literal(window_label))));
+    TRY(script.fill_raw("webview_label", TRY(json_string_literal(webview_label))));
+    return std::move(script).take_text();
+}
+
+ErrorOr<std::string> build_pattern_script(nlohmann::json const& pattern)
+{
+    ScriptTemplate script(page_scripts::pattern());
+    TRY(script.fill_value("pattern", pattern));
+    return std::move(script).take_text();
+}
+
+ErrorOr<std::string> build_routing_script(std::string_view isolation_origin)
+{
+    ScriptTemplate script(page_scripts::routing());
+    TRY(script.fill_value("isolation_origin", isolation_origin));
+    return std::move(script).take_text();
+}
+
+ErrorOr<std::string> build_core_script(std::string_view os_name, bool use_https_scheme)
+{
+    // The core script takes no invocation key: only the sending script may
+    // hold it.
+    ScriptTemplate script(page_scripts::core());
+    TRY(script.fill_value("os_name", os_name));
+    TRY(script.fill_value("protocol_scheme", use_https_scheme ? "https" : "http"));
+    return std::move(script).take_text();
+}
+
+std::string_view event_delivery_script()
+{
+    return page_scripts::event_delivery();
+}
+
+std::string_view freeze_prototype_script()
+{
+    return page_scripts::freeze_prototype();
+}
+
+ErrorOr<std::string> build_main_init_script(MainInitSettings const& settings)
+{
+    ScriptTemplate script(page_scripts::main_init());
+    TRY(script.fill_raw("freeze_prototype", settings.lock_prototypes ? freeze_prototype_script() : std::string_view {}));
+    TRY(script.fill_raw("pattern_script", TRY(build_pattern_script(settings.pattern))));
+    TRY(script.fill_raw("ipc_script", TRY(build_routing_script(settings.isolation_origin))));
+    TRY(script.fill_raw("core_script", TRY(build_core_script(settings.os_name, settings.use_https_scheme))));
+    TRY(script.fill_raw("event_initialization_script", event_delivery_script()));
+    return std::move(script).take_text();
+}
+
+std::string wrap_module_script(std::string_view script)
+{
+    return "(function () { " + std::string(script) + " })();";
+}
+
+std::string_view channel_class_script()
+{
+    return page_scripts::channel();
+}
+
+} // namespace casement

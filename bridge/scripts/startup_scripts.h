@@ -1,0 +1,72 @@
+#pragma once
+
+// The ordered list of start-up scripts that a web view installs before it
+// loads its first address. The web-view layer puts its own message-endpoint
+// script (window.ipc) ahead of the list.
+//
+//   1. in-shell marker and page bridge object      constant
+//   2. sending script (holds the invocation key)   once per run
+//   3. labels script                               per web view
+//   4. main initialisation script                  per web view
+//   5. command modules' page scripts, wrapped      as modules are set up
+//   6. global page API scripts                     as given
+//   7. the web view's own scripts                  per web view
+
+#include "base/error.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace casement {
+
+struct StartupScript {
+    std::string text;
+    // Meant for the top-level document only. Every script of the list
+    // carries the mark; a web view that cannot honour it runs the script in
+    // every frame.
+    bool top_level_only = true;
+};
+
+// What every web view of the run shares.
+struct StartupScriptSettings {
+    std::string os_name;             // kLinuxOsName here, kWindowsOsName in the Windows edition
+    bool lock_prototypes { false };  // the configuration's prototype lock
+    nlohmann::json pattern = nlohmann::json { { "pattern", "brownfield" } };
+};
+
+// What one web view adds.
+struct WebviewScriptSettings {
+    std::string window_label;
+    std::string webview_label;
+    bool use_https_scheme { false };
+    std::vector<std::string> own_scripts; // installed last, unchanged
+};
+
+class StartupScriptBuilder {
+public:
+    // Fills the sending script with the run's invocation key.
+    static ErrorOr<StartupScriptBuilder> create(std::string_view invocation_key, StartupScriptSettings);
+
+    // A command module's page script, in module registration order.
+    void add_module_script(std::string_view script);
+    // A global page API script, in order.
+    void add_page_api_script(std::string script);
+
+    ErrorOr<std::vector<StartupScript>> build_for_webview(WebviewScriptSettings const&) const;
+
+private:
+    StartupScriptBuilder(std::string sending_script, StartupScriptSettings settings)
+        : m_sending_script(std::move(sending_script))
+        , m_settings(std::move(settings))
+    {
+    }
+
+    std::string m_sending_script;
+    StartupScriptSettings m_settings;
+    std::vector<std::string> m_module_scripts;
+    std::vector<std::string> m_page_api_scripts;
+};
+
+} // namespace casement

@@ -1,0 +1,74 @@
+#include "bridge/utf8_lossy.h"
+
+#include <cstdint>
+
+namespace casement {
+
+namespace {
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// How many bytes of a well-formed sequence start at `bytes[0]`; 0 when
+// `bytes` does not begin with one. `*valid_prefix` receives the length of
+// the longest prefix that could still have been the start of one, so that
+// the whole ill-formed subsequence is replaced at once.
+size_t well_formed_length(std::string_view bytes, size_t* valid_prefix)
+{
+    auto byte = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
+    uint8_t lead = byte(0);
+    *valid_prefix = 1;
+    if (lead < 0x80)
+        return 1;
+
+    size_t length = 0;
+    uint8_t second_low = 0x80, second_high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            second_low = 0xA0;
+        else if (lead == 0xED)
+            second_high = 0x9F; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            second_low = 0x90;
+        else if (lead == 0xF4)
+            second_high = 0x8F; // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+
+    for (size_t i = 1; i < length; ++i) {
+        if (i >= bytes.size())
+            return 0;
+        uint8_t low = i == 1 ? second_low : uint8_t { 0x80 };
+        uint8_t high = i == 1 ? second_high : uint8_t { 0xBF };
+        if (byte(i) < low || byte(i) > high)
+            return 0;
+        *valid_prefix = i + 1;
+    }
+    return length;
+}
+
+} // namespace
+
+std::string utf8_lossy(std::string_view bytes)
+{
+    std::string text;
+    text.reserve(bytes.size());
+    while (!bytes.empty()) {
+        size_t valid_prefix = 0;
+        if (size_t length = well_formed_length(bytes, &valid_prefix)) {
+            text.append(bytes.substr(0, length));
+            bytes.remove_prefix(length);
+        } else {
+            text.append(kReplacementCharacter);
+            bytes.remove_prefix(valid_prefix);
+        }
+    }
+    return text;
+}
+
+} // namespace casement

@@ -1,0 +1,35 @@
+#include "context/origin_pattern.h"
+
+namespace casement {
+
+ErrorOr<OriginPattern> OriginPattern::compile(std::string_view source)
+{
+    auto parsed = UrlPattern::parse_constructor_string(source);
+    if (parsed.is_error())
+        return Error("origin pattern \"" + std::string(source) + "\": " + parsed.error().message());
+    UrlPatternInit init = parsed.release_value();
+
+    // An origin written without a port admits the scheme's default port only.
+    if (init.hostname.has_value() && !init.port.has_value())
+        init.port = std::string();
+
+    auto absent_or_empty = [](std::optional<std::string> const& component) {
+        return !component.has_value() || component->empty();
+    };
+    if (absent_or_empty(init.search))
+        init.search = "*";
+    if (absent_or_empty(init.hash))
+        init.hash = "*";
+    // The parser reports a bare origin of a special scheme as pathname "/";
+    // an origin admits every path below it.
+    if (absent_or_empty(init.pathname) || *init.pathname == "/")
+        init.pathname = "*";
+
+    auto pattern = UrlPattern::create(init);
+    if (pattern.is_error())
+        return Error("origin pattern \"" + std::string(source) + "\": " + pattern.error().message());
+
+    return OriginPattern(std::make_shared<Compiled const>(Compiled { std::string(source), pattern.release_value() }));
+}
+
+} // namespace casement

@@ -1,0 +1,120 @@
+// The message serialiser: turns what a call sends into a request body.
+//
+// This text is an expression. The sending script evaluates it once, before
+// any page script runs, and keeps the function it yields; the built-ins the
+// function needs are captured at that moment, so later changes that a page
+// makes to globals or prototypes do not change how calls are encoded.
+//
+// processIpcMessage(message) returns { contentType, data }:
+// - an ArrayBuffer, any view of one (typed array, DataView) or an array is
+//   sent as it is, as "application/octet-stream";
+// - anything else becomes JSON text, as "application/json". While it is
+//   written, a Map becomes a plain object of its entries, a Uint8Array or an
+//   ArrayBuffer becomes an array of its byte values, and an object carrying
+//   the conversion hook method is replaced by what that method returns.
+(function () {
+  'use strict'
+
+  // uncurryThis(method)(self, ...args) runs method with `self` as this. The
+  // bound function needs no property lookup when it is called.
+  const uncurryThis = Function.prototype.bind.bind(Function.prototype.call)
+  const getterOf = (prototype, name) =>
+    uncurryThis(Object.getOwnPropertyDescriptor(prototype, name).get)
+
+  const stringify = JSON.stringify
+  const isArray = Array.isArray
+  const isView = ArrayBuffer.isView
+  const defineProperty = Object.defineProperty
+  const Uint8ArrayConstructor = Uint8Array
+  const mapForEach = uncurryThis(Map.prototype.forEach)
+  const mapSize = getterOf(Map.prototype, 'size')
+  const arrayBufferByteLength = getterOf(ArrayBuffer.prototype, 'byteLength')
+  const typedArrayPrototype = Object.getPrototypeOf(Uint8Array.prototype)
+  const typedArrayName = getterOf(typedArrayPrototype, Symbol.toStringTag)
+  const typedArrayLength = getterOf(typedArrayPrototype, 'length')
+
+  // An object with a method under this name is sent as that method's result
+  // (a page channel, for example, sends itself as its channel reference).
+  const conversionHook = '__CASEMENT_TO_IPC_KEY__'
+
+  // The type tests use the built-ins' own brand checks rather than
+  // instanceof, so they hold for objects of other frames too and cannot be
+  // redirected through Symbol.hasInstance.
+  function isMap(value) {
+    try {
+      mapSize(value)
+      return true
+    } catch (_) {
+      return false
+    }
+  }
+
+  function isArrayBuffer(value) {
+    try {
+      arrayBufferByteLength(value)
+      return true
+    } catch (_) {
+      return false
+    }
+  }
+
+  function isUint8Array(value) {
+    // The getter answers undefined for anything that is not a typed array.
+    return typedArrayName(value) === 'Uint8Array'
+  }
+
+  function byteValues(bytes) {
+    const length = typedArrayLength(bytes)
+    const values = []
+    for (let index = 0; index < length; index++) {
+      values[index] = bytes[index]
+    }
+    return values
+  }
+
+  function entriesObject(map) {
+    const object = {}
+    mapForEach(map, (value, key) => {
+      // Defined, not assigned: a key such as "__proto__" stays an ordinary
+      // member.
+      defineProperty(object, key, {
+        __proto__: null,
+        value,
+        writable: true,
+        enumerable: true,
+        configurable: true
+      })
+    })
+    return object
+  }
+
+  function toIpcValue(_key, value) {
+    if (isMap(value)) {
+      return entriesObject(value)
+    }
+    if (isUint8Array(value)) {
+      return byteValues(value)
+    }
+    if (isArrayBuffer(value)) {
+      return byteValues(new Uint8ArrayConstructor(value))
+    }
+    if (
+      value !== null &&
+      typeof value === 'object' &&
+      typeof value[conversionHook] === 'function'
+    ) {
+      return value[conversionHook]()
+    }
+    return value
+  }
+
+  return function processIpcMessage(message) {
+    if (isArrayBuffer(message) || isView(message) || isArray(message)) {
+      return { contentType: 'application/octet-stream', data: message }
+    }
+    return {
+      contentType: 'application/json',
+      data: stringify(message, toIpcValue)
+    }
+  }
+})()

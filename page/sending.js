@@ -1,0 +1,258 @@
+// Second start-up script: defines postMessage on the page bridge object,
+// which carries one call to the native side.
+//
+// A call goes as a POST request to the "ipc" custom scheme. The first time
+// such a request fails, or its answer cannot be read, this document switches
+// for good to posting each call as JSON text through the web view's message
+// endpoint (window.ipc.postMessage); answers then come back as scripts that
+// call runCallback.
+//
+// The invocation key must stay out of reach of page scripts. It lives only in
+// a constant of this closure. Everything this script calls while a call is on
+// its way (fetch, header reading, JSON writing, promise chaining, the message
+// endpoint, console output) is captured below, when the script runs before
+// any page script. A page that later replaces a global or a prototype method
+// therefore sees neither the key nor the call. The objects that hold the key
+// (request headers and options) have no prototype, so no inherited getter or
+// setter a page might add runs on them.
+;(function () {
+  'use strict'
+
+  const invokeKey = __TEMPLATE_invoke_key__
+  const processIpcMessage = __RAW_process_ipc_message_fn__
+  const osName = __TEMPLATE_os_name__
+  const fetchChannelDataCommand = __TEMPLATE_fetch_channel_data_command__
+
+  // uncurryThis(method)(self, ...args) runs method with `self` as this. The
+  // bound function needs no property lookup when it is called.
+  const uncurryThis = Function.prototype.bind.bind(Function.prototype.call)
+  const getterOf = (prototype, name) =>
+    uncurryThis(Object.getOwnPropertyDescriptor(prototype, name).get)
+
+  const bridge = window.__CASEMENT_INTERNALS__
+  const createObject = Object.create
+  const stringify = JSON.stringify
+  const rejected = Promise.reject.bind(Promise)
+  const promiseThen = uncurryThis(Promise.prototype.then)
+  const sendRequest = window.fetch.bind(window)
+  const HeadersConstructor = Headers
+  const headersForEach = uncurryThis(Headers.prototype.forEach)
+  const headersGet = uncurryThis(Headers.prototype.get)
+  const responseHeaders = getterOf(Response.prototype, 'headers')
+  const readJson = uncurryThis(Response.prototype.json)
+  const readText = uncurryThis(Response.prototype.text)
+  const readArrayBuffer = uncurryThis(Response.prototype.arrayBuffer)
+  const stringIndexOf = uncurryThis(String.prototype.indexOf)
+  const stringSlice = uncurryThis(String.prototype.slice)
+  const warn = console.warn.bind(console)
+
+  // The web-view layer defines window.ipc, frozen, before every other
+  // script; its postMessage hands one text to the native side.
+  const messageEndpoint = window.ipc
+  const postToEndpoint =
+    messageEndpoint && typeof messageEndpoint.postMessage === 'function'
+      ? messageEndpoint.postMessage.bind(messageEndpoint)
+      : undefined
+
+  // Some web views (Android's) drop the body of a custom-scheme request, so
+  // there every call is posted instead; only the channel-data fetch, which
+  // has no body and whose answer exists only as a response, still uses the
+  // custom scheme.
+  const customProtocolCarriesBodies = osName !== 'android'
+
+  // Headers that the bridge sets itself; same-named entries of the call's
+  // options give way to them. Header names arrive here in lower case.
+  function isBridgeHeader(name) {
+    return (
+      name === 'content-type' ||
+      name === 'casement-callback' ||
+      name === 'casement-error' ||
+      name === 'casement-invoke-key'
+    )
+  }
+
+  let customProtocolFailed = false
+
+  function postMessage(message) {
+    // Read once, so that the rest works on values that cannot change.
+    const call = {
+      cmd: message.cmd,
+      callback: message.callback,
+      error: message.error,
+      payload: message.payload,
+      options: message.options
+    }
+    const useCustomProtocol =
+      !customProtocolFailed &&
+      (customProtocolCarriesBodies || call.cmd === fetchChannelDataCommand)
+    if (useCustomProtocol) {
+      sendOverCustomProtocol(call)
+    } else {
+      sendOverMessageEndpoint(call)
+    }
+  }
+
+  // The options' headers (a Headers object, a list of pairs or a record) as
+  // a record of lower-case names to values, without prototype.
+  function headerRecord(headers) {
+    const record = createObject(null)
+    if (headers !== undefined && headers !== null) {
+      headersForEach(new HeadersConstructor(headers), (value, name) => {
+        record[name] = value
+      })
+    }
+    return record
+  }
+
+  function requestInit(call, encoded) {
+    // The options' headers are read before the key is added, so no page code
+    // runs while the record holds it.
+    const options = call.options
+    const headers = createObject(null)
+    if (options !== undefined && options !== null) {
+      const fromOptions = headerRecord(options.headers)
+      for (const name in fromOptions) {
+        if (!isBridgeHeader(name)) {
+          headers[name] = fromOptions[name]
+        }
+      }
+    }
+    headers['Content-Type'] = encoded.contentType
+    headers['Casement-Callback'] = `${call.callback}`
+    headers['Casement-Error'] = `${call.error}`
+    headers['Casement-Invoke-Key'] = invokeKey
+
+    const init = createObject(null)
+    init.method = 'POST'
+    init.body = encoded.data
+    init.headers = headers
+    return init
+  }
+
+  // Which callback an answer goes to and how its body is read.
+  function readAnswer(call, response) {
+    const headers = responseHeaders(response)
+    const id =
+      headersGet(headers, 'Casement-Response') === 'ok'
+        ? call.callback
+        : call.error
+    const contentType = headersGet(headers, 'Content-Type') || ''
+    const comma = stringIndexOf(contentType, ',')
+    const mediaType =
+      comma === -1 ? contentType : stringSlice(contentType, 0, comma)
+    let body
+    if (mediaType === 'application/json') {
+      body = readJson(response)
+    } else if (mediaType === 'text/plain') {
+      body = readText(response)
+    } else {
+      body = readArrayBuffer(response)
+    }
+    return { id, body }
+  }
+
+  function sendOverCustomProtocol(call) {
+    let encoded
+    try {
+      encoded = processIpcMessage(call.payload)
+    } catch (failure) {
+      // A payload that cannot be written (a BigInt, a cycle) fails this call
+      // only; the transport is fine.
+      bridge.runCallback(call.error, failure)
+      return
+    }
+
+    let request
+    try {
+      request = sendRequest(
+        bridge.convertFileSrc(call.cmd, 'ipc'),
+        requestInit(call, encoded)
+      )
+    } catch (failure) {
+      request = rejected(failure)
+    }
+
+    const switchToMessageEndpoint = (failure) => {
+      warn(
+        '[Casement] the IPC custom protocol failed; calls use the message endpoint from now on',
+        failure
+      )
+      customProtocolFailed = true
+      sendOverMessageEndpoint(call)
+    }
+
+    promiseThen(
+      request,
+      (response) => {
+        let answer
+        try {
+          answer = readAnswer(call, response)
+        } catch (failure) {
+          switchToMessageEndpoint(failure)
+          return
+        }
+        promiseThen(
+          answer.body,
+          (data) => bridge.runCallback(answer.id, data),
+          switchToMessageEndpoint
+        )
+      },
+      switchToMessageEndpoint
+    )
+  }
+
+  // The call's options as the message carries them: their headers as a plain
+  // record, and whether the custom protocol has been given up.
+  function messageOptions(options) {
+    const given = typeof options === 'object' && options !== null
+    const result = given ? { ...options } : {}
+    if (given && 'headers' in options) {
+      try {
+        result.headers = headerRecord(options.headers)
+      } catch (_) {
+        // Left as given; the native side answers with the invalid entry.
+      }
+    }
+    result.customProtocolIpcBlocked = customProtocolFailed
+    return result
+  }
+
+  function messageText(call) {
+    const record = createObject(null)
+    record.cmd = call.cmd
+    record.callback = call.callback
+    record.error = call.error
+    record.options = messageOptions(call.options)
+    record.payload = call.payload
+    // An object always comes out as JSON text ending in "}". The key is
+    // spliced in afterwards, so that it never passes the serialiser, whose
+    // conversions run page code.
+    const text = processIpcMessage(record).data
+    return (
+      stringSlice(text, 0, -1) +
+      ',"__CASEMENT_INVOKE_KEY__":' +
+      stringify(invokeKey) +
+      '}'
+    )
+  }
+
+  function sendOverMessageEndpoint(call) {
+    let text
+    try {
+      text = messageText(call)
+    } catch (failure) {
+      bridge.runCallback(call.error, failure)
+      return
+    }
+    if (postToEndpoint === undefined) {
+      bridge.runCallback(
+        call.error,
+        'the web view provides no message endpoint (window.ipc)'
+      )
+      return
+    }
+    postToEndpoint(text)
+  }
+
+  Object.defineProperty(bridge, 'postMessage', { value: postMessage })
+})()

@@ -1,0 +1,201 @@
+#include "platform/gtk/gtk_backend.h"
+
+#include <glib.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+
+namespace casement::platform {
+
+ErrorOr<std::unique_ptr<Backend>> Backend::create()
+{
+    if (!gtk_init_check(nullptr, nullptr)) {
+        char const* display = g_getenv("DISPLAY");
+        return Error(std::string("cannot open display ") + (display ? "\"" + std::string(display) + "\"" : "(DISPLAY is not set)"));
+    }
+    return std::unique_ptr<Backend>(std::make_unique<GtkBackend>());
+}
+
+GtkBackend::~GtkBackend()
+{
+    m_windows.clear();
+    for (auto& shared : m_contexts)
+        g_object_unref(shared.context);
+}
+
+std::optional<std::string> GtkBackend::user_data_folder() const
+{
+    // GLib reads $XDG_DATA_HOME, falling back to ~/.local/share.
+    char const* folder = g_get_user_data_dir();
+    if (!folder || !*folder)
+        return std::nullopt;
+    return std::string(folder);
+}
+
+bool GtkBackend::on_main_thread() const { return std::this_thread::get_id() == m_main_thread; }
+
+GtkWebWindow* GtkBackend::window_for(WebKitWebView* web_view) const
+{
+    for (auto const& window : m_windows) {
+        if (window->web_view() == web_view)
+            return window.get();
+    }
+    return nullptr;
+}
+
+namespace {
+
+std::vector<uint8_t> read_request_body(WebKitURISchemeRequest* request)
+{
+    std::vector<uint8_t> body;
+    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+    if (!stream)
+        return body;
+    uint8_t buffer[16384];
+    while (true) {
+        gssize count = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+        if (count <= 0)
+            break;
+        body.insert(body.end(), buffer, buffer + count);
+    }
+    g_object_unref(stream);
+    return body;
+}
+
+void finish_request(WebKitURISchemeRequest* request, SchemeResponse const& answer)
+{
+    GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (auto const& [name, value] : answer.headers) {
+        if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0)
+            webkit_uri_scheme_response_set_content_type(response, value.c_str());
+        soup_message_headers_append(headers, name.c_str(), value.c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+} // namespace
+
+void GtkBackend::handle_scheme_request(WebKitURISchemeRequest* request, void* data)
+{
+    auto* self = static_cast<GtkBackend*>(data);
+    GtkWebWindow* window = self->window_for(webkit_uri_scheme_request_get_web_view(request));
+    if (!window || !window->client()) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no web view for this request");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    SchemeRequest scheme_request;
+    char const* method = webkit_uri_scheme_request_get_http_method(request);
+    scheme_request.method = method ? method : "GET";
+    scheme_request.uri = webkit_uri_scheme_request_get_uri(request);
+    char const* path = webkit_uri_scheme_request_get_path(request);
+    scheme_request.path = path ? path : "";
+    if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+        SoupMessageHeadersIter iterator;
+        soup_message_headers_iter_init(&iterator, headers);
+        char const* name = nullptr;
+        char const* value = nullptr;
+        while (soup_message_headers_iter_next(&iterator, &name, &value))
+            scheme_request.headers.emplace_back(name, value);
+    }
+    scheme_request.body = read_request_body(request);
+
+    // The answer may come from any thread; the engine takes it on the main thread.
+    g_object_ref(request);
+    SchemeResponder respond = [self, request](SchemeResponse response) {
+        if (self->on_main_thread()) {
+            finish_request(request, response);
+            g_object_unref(request);
+            return;
+        }
+        self->post_to_main([request, response = std::move(response)] {
+            finish_request(request, response);
+            g_object_unref(request);
+        });
+    };
+    std::string scheme = webkit_uri_scheme_request_get_scheme(request);
+    window->client()->scheme_request(*window, scheme, std::move(scheme_request), std::move(respond));
+}
+
+WebKitWebContext* GtkBackend::context_for(std::optional<std::string> const& data_folder, std::vector<std::string> const& schemes)
+{
+    for (auto& shared : m_contexts) {
+        if (shared.data_folder == data_folder)
+            return shared.context;
+    }
+    WebKitWebsiteDataManager* manager = nullptr;
+    if (data_folder) {
+        manager = webkit_website_data_manager_new("base-data-directory", data_folder->c_str(), "base-cache-directory",
+            (*data_folder + "/cache").c_str(), nullptr);
+    } else {
+        manager = webkit_website_data_manager_new(nullptr);
+    }
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    // The shell's schemes are secure (an https page may call them) and take
+    // cross-origin requests, which their answers allow explicitly.
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    for (auto const& scheme : schemes) {
+        webkit_web_context_register_uri_scheme(context, scheme.c_str(), &GtkBackend::handle_scheme_request, this, nullptr);
+        webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    }
+    m_contexts.push_back({ data_folder, context });
+    return context;
+}
+
+ErrorOr<Window*> GtkBackend::create_window(WindowConfig const& config, WebViewSetup const& setup, RgbaImage const& icon)
+{
+    auto window = TRY(GtkWebWindow::create(*this, config, setup, context_for(setup.data_folder, setup.schemes), icon));
+    m_windows.push_back(std::move(window));
+    return static_cast<Window*>(m_windows.back().get());
+}
+
+void GtkBackend::window_destroyed(GtkWebWindow* window)
+{
+    // Destroy the wrapper later: this runs inside the widget's destroy signal.
+    post_to_main([this, window] {
+        std::erase_if(m_windows, [window](auto const& owned) { return owned.get() == window; });
+        if (m_windows.empty())
+            gtk_main_quit();
+    });
+}
+
+ErrorOr<void> GtkBackend::run(std::function<ErrorOr<void>()> on_ready)
+{
+    post_to_main([this, on_ready = std::move(on_ready)] {
+        auto result = on_ready();
+        if (result.is_error()) {
+            m_ready_error = result.release_error();
+            gtk_main_quit();
+        }
+    });
+    gtk_main();
+    if (m_ready_error)
+        return *m_ready_error;
+    return {};
+}
+
+void GtkBackend::post_to_main(std::function<void()> work)
+{
+    auto* boxed = new std::function<void()>(std::move(work));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+} // namespace casement::platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/gtk/gtk_web_window.h"
+#include "platform/platform.h"
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
+
+namespace casement::platform {
+
+class GtkBackend final : public Backend {
+public:
+    GtkBackend() = default;
+    ~GtkBackend() override;
+
+    bool webview_runtime_available() const override { return true; }
+    ErrorOr<Window*> create_window(WindowConfig const&, WebViewSetup const&, RgbaImage const& icon) override;
+    ErrorOr<void> run(std::function<ErrorOr<void>()> on_ready) override;
+    void post_to_main(std::function<void()> work) override;
+    std::optional<std::string> user_data_folder() const override;
+
+    // Called by a window once its native widget has been destroyed.
+    void window_destroyed(GtkWebWindow*);
+
+    bool on_main_thread() const;
+
+private:
+    // Web views with the same data folder share one engine context.
+    WebKitWebContext* context_for(std::optional<std::string> const& data_folder, std::vector<std::string> const& schemes);
+    static void handle_scheme_request(WebKitURISchemeRequest*, void* backend);
+    GtkWebWindow* window_for(WebKitWebView*) const;
+
+    struct SharedContext {
+        std::optional<std::string> data_folder;
+        WebKitWebContext* context;
+    };
+    std::vector<SharedContext> m_contexts;
+    std::vector<std::unique_ptr<GtkWebWindow>> m_windows;
+    std::optional<Error> m_ready_error;
+    std::thread::id m_main_thread { std::this_thread::get_id() };
+};
+
+} // namespace casement::platform

@@ -1,0 +1,235 @@
+#include "platform/gtk/gtk_web_window.h"
+#include "platform/gtk/gtk_backend.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace casement::platform {
+
+namespace {
+
+GdkPixbuf* pixbuf_from_rgba(RgbaImage const& image)
+{
+    if (image.width == 0 || image.height == 0 || image.pixels.size() != size_t(image.width) * image.height * 4)
+        return nullptr;
+    // Copy the pixels: the pixbuf may outlive the caller's buffer.
+    GBytes* bytes = g_bytes_new(image.pixels.data(), image.pixels.size());
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+        static_cast<int>(image.height), static_cast<int>(image.width * 4));
+    g_bytes_unref(bytes);
+    return pixbuf;
+}
+
+WebKitSettings* make_settings(WindowConfig const& config)
+{
+    WebKitSettings* settings = webkit_settings_new();
+    // Developer tools stay off for every web view, whatever the entry says.
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
+    webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+    if (config.user_agent)
+        webkit_settings_set_user_agent(settings, config.user_agent->c_str());
+    return settings;
+}
+
+} // namespace
+
+ErrorOr<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(GtkBackend& backend, WindowConfig const& config, WebViewSetup const& setup,
+    WebKitWebContext* context, RgbaImage const& icon)
+{
+    std::unique_ptr<GtkWebWindow> self(new GtkWebWindow(backend, config.label));
+    self->m_client = setup.client;
+    self->m_first_address = config.url.href();
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (!window)
+        return Error("the window could not be created");
+    self->m_window = window;
+    gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window), static_cast<int>(config.width), static_cast<int>(config.height));
+    if (config.min_width || config.min_height || config.max_width || config.max_height) {
+        GdkGeometry geometry {};
+        int hints = 0;
+        if (config.min_width || config.min_height) {
+            geometry.min_width = static_cast<int>(config.min_width.value_or(0));
+            geometry.min_height = static_cast<int>(config.min_height.value_or(0));
+            hints |= GDK_HINT_MIN_SIZE;
+        }
+        if (config.max_width || config.max_height) {
+            geometry.max_width = static_cast<int>(config.max_width.value_or(G_MAXSHORT));
+            geometry.max_height = static_cast<int>(config.max_height.value_or(G_MAXSHORT));
+            hints |= GDK_HINT_MAX_SIZE;
+        }
+        gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+    }
+    if (config.x && config.y)
+        gtk_window_move(GTK_WINDOW(window), static_cast<int>(*config.x), static_cast<int>(*config.y));
+    else if (config.center)
+        gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    gtk_window_set_resizable(GTK_WINDOW(window), config.resizable);
+    gtk_window_set_decorated(GTK_WINDOW(window), config.decorations);
+    gtk_window_set_deletable(GTK_WINDOW(window), config.closable);
+    gtk_window_set_keep_above(GTK_WINDOW(window), config.always_on_top);
+    gtk_window_set_keep_below(GTK_WINDOW(window), config.always_on_bottom);
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), config.skip_taskbar);
+    gtk_window_set_accept_focus(GTK_WINDOW(window), config.focusable);
+    if (GdkPixbuf* pixbuf = pixbuf_from_rgba(icon)) {
+        gtk_window_set_icon(GTK_WINDOW(window), pixbuf);
+        g_object_unref(pixbuf);
+    }
+
+    WebKitSettings* settings = make_settings(config);
+    // Media may start playing without a user gesture.
+    WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    self->install_message_endpoint(content);
+    for (auto const& script : setup.startup_scripts) {
+        WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, user_script);
+        webkit_user_script_unref(user_script);
+    }
+    auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
+        "website-policies", policies, "user-content-manager", content, "is-controlled-by-automation", FALSE, nullptr));
+    g_object_unref(settings);
+    g_object_unref(policies);
+    g_object_unref(content);
+    self->m_web_view = web_view;
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web_view));
+
+    if (config.drag_drop_enabled)
+        self->take_file_drops();
+
+    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+        auto* destroyed = static_cast<GtkWebWindow*>(data);
+        destroyed->m_window = nullptr;
+        destroyed->m_web_view = nullptr;
+        destroyed->m_backend.window_destroyed(destroyed);
+    }),
+        self.get());
+
+    webkit_web_view_load_uri(web_view, config.url.href().c_str());
+    if (config.visible) {
+        gtk_widget_show_all(window);
+        if (config.maximized)
+            gtk_window_maximize(GTK_WINDOW(window));
+        if (config.fullscreen)
+            gtk_window_fullscreen(GTK_WINDOW(window));
+        if (config.focus)
+            gtk_window_present(GTK_WINDOW(window));
+    }
+    return self;
+}
+
+void GtkWebWindow::evaluate_script(std::string const& script)
+{
+    if (m_web_view)
+        webkit_web_view_evaluate_javascript(m_web_view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+// The message endpoint. The handler lives in an isolated script world that
+// page scripts cannot reach, and only the top-level document gets the relay
+// into it, so every message is attributed to the document that posted it, as
+// the relay reads that document's address itself. Pages post through
+// window.ipc.postMessage, which hands the text to the relay in a DOM event
+// that the relay consumes before any page listener can see it.
+void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content)
+{
+    static constexpr char world[] = "casement-message-endpoint";
+    static constexpr char event_type[] = "casement-ipc-message";
+    g_signal_connect(content, "script-message-received::casement",
+        G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+            auto* self = static_cast<GtkWebWindow*>(data);
+            JSCValue* value = webkit_javascript_result_get_js_value(result);
+            if (!self->m_client || !jsc_value_is_array(value))
+                return;
+            JSCValue* address = jsc_value_object_get_property_at_index(value, 0);
+            JSCValue* text = jsc_value_object_get_property_at_index(value, 1);
+            if (jsc_value_is_string(address) && jsc_value_is_string(text)) {
+                char* address_text = jsc_value_to_string(address);
+                GBytes* bytes = jsc_value_to_string_as_bytes(text);
+                gsize size = 0;
+                auto const* data_bytes = static_cast<char const*>(g_bytes_get_data(bytes, &size));
+                self->m_client->message_posted(*self, std::string(data_bytes ? data_bytes : "", size), address_text);
+                g_bytes_unref(bytes);
+                g_free(address_text);
+            }
+            g_object_unref(address);
+            g_object_unref(text);
+        }),
+        this);
+    webkit_user_content_manager_register_script_message_handler_in_world(content, "casement", world);
+
+    std::string relay = std::string(R"js((function () {
+  const handler = window.webkit.messageHandlers.casement;
+  const post = handler.postMessage.bind(handler);
+  const location = window.location;
+  window.addEventListener(')js") + event_type + R"js(', function (event) {
+    event.stopImmediatePropagation();
+    if (typeof event.detail === 'string')
+      post([location.href, event.detail]);
+  }, true);
+})();)js";
+    WebKitUserScript* relay_script = webkit_user_script_new_for_world(relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, relay_script);
+    webkit_user_script_unref(relay_script);
+
+    std::string endpoint = std::string(R"js((function () {
+  const dispatch = EventTarget.prototype.dispatchEvent;
+  const CustomEventConstructor = CustomEvent;
+  const toText = String;
+  const call = Function.prototype.call.bind(dispatch);
+  const target = window;
+  Object.defineProperty(window, 'ipc', {
+    value: Object.freeze({
+      postMessage: function (message) {
+        call(target, new CustomEventConstructor(')js") + event_type + R"js(', { detail: toText(message) }));
+      }
+    })
+  });
+})();)js";
+    WebKitUserScript* endpoint_script = webkit_user_script_new(endpoint.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, endpoint_script);
+    webkit_user_script_unref(endpoint_script);
+}
+
+GtkWebWindow::~GtkWebWindow()
+{
+    if (m_window) {
+        g_signal_handlers_disconnect_by_data(m_window, this);
+        gtk_widget_destroy(m_window);
+    }
+}
+
+// Files dragged onto the window belong to the shell: without this the web view
+// would navigate to the first dropped file. The handlers run before the web
+// view's own and stop it from seeing the drag.
+void GtkWebWindow::take_file_drops()
+{
+    auto* widget = GTK_WIDGET(m_web_view);
+    g_signal_connect(widget, "drag-motion", G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, int, int, guint time, gpointer) -> gboolean {
+        gdk_drag_status(context, GDK_ACTION_COPY, time);
+        return TRUE;
+    }),
+        this);
+    g_signal_connect(widget, "drag-leave", G_CALLBACK(+[](GtkWidget* target, GdkDragContext*, guint, gpointer) {
+        g_signal_stop_emission_by_name(target, "drag-leave");
+    }),
+        this);
+    g_signal_connect(widget, "drag-drop", G_CALLBACK(+[](GtkWidget* target, GdkDragContext* context, int, int, guint time, gpointer) -> gboolean {
+        GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");
+        gtk_drag_get_data(target, context, uri_list, time);
+        return TRUE;
+    }),
+        this);
+    g_signal_connect(widget, "drag-data-received",
+        G_CALLBACK(+[](GtkWidget* target, GdkDragContext* context, int, int, GtkSelectionData*, guint, guint time, gpointer) {
+            g_signal_stop_emission_by_name(target, "drag-data-received");
+            gtk_drag_finish(context, TRUE, FALSE, time);
+        }),
+        this);
+}
+
+} // namespace casement::platform

@@ -1,0 +1,123 @@
+#pragma once
+
+// The narrow interface between the portable shell and one platform backend
+// (GTK + WebKitGTK on Linux, Win32 + WebView2 on Windows). The core calls
+// only what is declared here; each backend folder implements it.
+
+#include "base/error.h"
+#include "base/url.h"
+#include "context/window_config.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace casement::platform {
+
+// An RGBA image, rows top to bottom, 4 bytes a pixel.
+struct RgbaImage {
+    uint32_t width { 0 };
+    uint32_t height { 0 };
+    std::span<uint8_t const> pixels;
+};
+
+// A request of a page to one of the shell's custom schemes.
+struct SchemeRequest {
+    std::string method;
+    std::string uri;
+    std::string path; // percent-encoded, as the page sent it
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<uint8_t> body;
+};
+
+struct SchemeResponse {
+    int status { 200 };
+    std::vector<std::pair<std::string, std::string>> headers; // "Content-Type" among them
+    std::vector<uint8_t> body;
+};
+
+// Completes one scheme request; callable once, from any thread.
+using SchemeResponder = std::function<void(SchemeResponse)>;
+
+class Window;
+
+// What the shell does with the traffic of a web view. Called on the main thread.
+class WebViewClient {
+public:
+    virtual ~WebViewClient() = default;
+    // A request to `scheme` (one of WebViewSetup::schemes).
+    virtual void scheme_request(Window&, std::string const& scheme, SchemeRequest, SchemeResponder) = 0;
+    // A text the top-level document posted through window.ipc.postMessage,
+    // with that document's address as the engine knows it.
+    virtual void message_posted(Window&, std::string text, std::string document_address) = 0;
+};
+
+// What a web view is created with, besides its window's entry.
+struct WebViewSetup {
+    // Where the web view keeps its profile; absent means the engine's default.
+    std::optional<std::string> data_folder;
+    // Command-line arguments for engines that take them (WebView2).
+    std::string browser_arguments;
+    // Scripts that run, in order, at the start of every document (every frame)
+    // before the page's own scripts.
+    std::vector<std::string> startup_scripts;
+    // Custom schemes the web view routes to the client.
+    std::vector<std::string> schemes;
+    WebViewClient* client { nullptr };
+};
+
+// A native top-level window whose client area is a web view.
+class Window {
+public:
+    virtual ~Window() = default;
+    virtual std::string const& label() const = 0;
+    // Evaluates a script in the web view's current page. Main thread only.
+    virtual void evaluate_script(std::string const& script) = 0;
+    // The address the web view shows (for fixing the local origin's CORS answer).
+    virtual std::string first_address() const = 0;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Creates the event loop on the calling thread, which becomes the main
+    // thread. Fails when there is no display or the toolkit cannot start.
+    static ErrorOr<std::unique_ptr<Backend>> create();
+
+    // Whether a web-view runtime can be used. When it cannot, window creation
+    // shows the platform's runtime-missing dialog and fails.
+    virtual bool webview_runtime_available() const = 0;
+
+    virtual ErrorOr<Window*> create_window(WindowConfig const&, WebViewSetup const&, RgbaImage const& icon) = 0;
+
+    // Runs the event loop; `on_ready` runs once on its first iteration. Returns
+    // when the last window has been destroyed, or with the error of `on_ready`
+    // once the loop has stopped.
+    virtual ErrorOr<void> run(std::function<ErrorOr<void>()> on_ready) = 0;
+
+    // Queues work for the main thread; callable from any thread.
+    virtual void post_to_main(std::function<void()> work) = 0;
+
+    // The per-user folder for application data (Local AppData on Windows, the
+    // XDG data home on Linux), or nothing when it cannot be determined.
+    virtual std::optional<std::string> user_data_folder() const = 0;
+};
+
+// Fills `bytes` from the operating system's random source.
+ErrorOr<void> fill_random(std::span<uint8_t> bytes);
+
+// A thread with its own stack size and name, joined once.
+class Thread {
+public:
+    virtual ~Thread() = default;
+    virtual void join() = 0;
+};
+
+ErrorOr<std::unique_ptr<Thread>> spawn_thread(std::string name, size_t stack_size, std::function<void()> body);
+
+} // namespace casement::platform

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: unit and end-to-end tests (debug),
+# the same under AddressSanitizer + UBSan, and the Windows cross-compile of the
+# portable core. Starts its own X server when no display is set.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+if [ -z "${DISPLAY:-}" ]; then
+    display=":$((90 + RANDOM % 100))"
+    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/tmp/casement-xvfb.log 2>&1 &
+    xvfb_pid=$!
+    trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+    export DISPLAY="$display"
+    for _ in $(seq 1 100); do
+        [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+        sleep 0.1
+    done
+fi
+
+for preset in ci asan; do
+    echo "== $preset"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+    ctest --preset "$preset"
+done
+
+echo "== tsan (unit tests: the portable core's threads)"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan --target unit_tests
+ctest --preset tsan -LE e2e
+
+echo "== mingw-w64 cross-compile of the portable core"
+cmake --preset mingw-core >/dev/null
+cmake --build --preset mingw-core

@@ -1,0 +1,6 @@
+#include "src/lib/run.h"
+
+int main(int argc, char** argv)
+{
+    return casement::start_runtime(argc, argv, &casement::run);
+}

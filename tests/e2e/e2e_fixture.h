@@ -1,0 +1,57 @@
+#pragma once
+
+// Shared set-up of end-to-end tests: the loopback stand-in for the hosted
+// front end, the X display, and helpers to start the program and read what
+// its page reports.
+
+#include "program.h"
+#include "test_server.h"
+#include "x11_window.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace casement::e2e {
+
+inline constexpr auto startup_timeout = std::chrono::seconds(30);
+inline constexpr auto exit_timeout = std::chrono::seconds(15);
+
+inline std::string development_origin() { return "http://127.0.0.1:" + std::to_string(CASEMENT_E2E_PORT); }
+
+// A page that posts what it sees to the test server once it has loaded.
+inline std::string const reporting_page = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>Quillet test page</title></head>
+<body><p>test page</p><script>
+window.addEventListener('load', () => {
+  fetch('/report?load', { method: 'POST', body: JSON.stringify({
+    href: location.href, innerWidth: window.innerWidth, innerHeight: window.innerHeight,
+    devicePixelRatio: window.devicePixelRatio, title: document.title }) });
+});
+</script></body></html>)html";
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!m_display.is_open())
+            GTEST_SKIP() << "no X display (the test command starts Xvfb)";
+    }
+
+    // Waits for the next report and reads its body as JSON.
+    nlohmann::json wait_report_json(std::chrono::milliseconds timeout = startup_timeout)
+    {
+        auto report = m_server.wait_report(timeout);
+        if (!report) {
+            ADD_FAILURE() << "no report from the page";
+            return nullptr;
+        }
+        m_last_report_time = report->received;
+        return nlohmann::json::parse(report->body, nullptr, false);
+    }
+
+    TestServer m_server { CASEMENT_E2E_PORT };
+    X11Display m_display;
+    std::chrono::steady_clock::time_point m_last_report_time;
+};
+
+} // namespace casement::e2e

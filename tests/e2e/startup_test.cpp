@@ -1,0 +1,66 @@
+#include "e2e_fixture.h"
+
+#include <filesystem>
+
+namespace casement::e2e {
+
+TEST_F(EndToEnd, OpensTheMainWindowOnTheDevelopmentDeploymentAndExitsWithZeroWhenClosed)
+{
+    m_server.page("/", reporting_page);
+    Program program(CASEMENT_E2E_PROGRAM);
+
+    auto seen = wait_report_json();
+    ASSERT_TRUE(seen.is_object());
+    EXPECT_EQ(seen["href"], development_origin() + "/?desktop=1");
+    EXPECT_EQ(seen["innerWidth"], 1280);
+    EXPECT_EQ(seen["innerHeight"], 820);
+    std::printf("launch to page loaded: %.0f ms\n",
+        std::chrono::duration<double, std::milli>(m_last_report_time - program.started()).count());
+
+    auto window = m_display.wait_window(program.pid(), startup_timeout);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->title, "Quillet Dev");
+    EXPECT_EQ(window->width, 1280);
+    EXPECT_EQ(window->height, 820);
+    EXPECT_EQ(window->min_width, 720);
+    EXPECT_EQ(window->min_height, 480);
+
+    // The web view keeps its profile in the per-user data folder.
+    EXPECT_TRUE(std::filesystem::is_directory(program.data_home() + "/com.norvane.quillet.desktop.dev"));
+
+    m_display.request_close(window->id);
+    EXPECT_EQ(program.wait_exit(exit_timeout), 0) << program.standard_error();
+}
+
+TEST_F(EndToEnd, AContextThatCannotBeBuiltEndsWith101AndNoWindow)
+{
+    Program program(CASEMENT_BAD_VERSION_PROGRAM);
+    EXPECT_EQ(program.wait_exit(exit_timeout), 101);
+    auto report = program.standard_error();
+    EXPECT_NE(report.find("thread 'casement-generated-context-build' panicked at"), std::string::npos) << report;
+    EXPECT_NE(report.find("failed during creation"), std::string::npos) << report;
+    EXPECT_FALSE(m_display.wait_window(program.pid(), std::chrono::milliseconds(200)));
+    EXPECT_TRUE(m_server.requests().empty());
+}
+
+TEST_F(EndToEnd, NoDisplayIsAStartUpFailureWith101)
+{
+    Program program(CASEMENT_E2E_PROGRAM, { { "DISPLAY", "" }, { "WAYLAND_DISPLAY", "" } });
+    EXPECT_EQ(program.wait_exit(exit_timeout), 101);
+    auto report = program.standard_error();
+    EXPECT_NE(report.find("cannot open display"), std::string::npos) << report;
+}
+
+// The product build points at the real deployment, which this machine cannot
+// reach: the web view shows its own error page and the shell carries on.
+TEST_F(EndToEnd, TheProductBuildStartsAndClosesWithoutItsHost)
+{
+    Program program(CASEMENT_PRODUCT_PROGRAM);
+    auto window = m_display.wait_window(program.pid(), startup_timeout);
+    ASSERT_TRUE(window) << program.standard_error();
+    EXPECT_EQ(window->title, "Quillet Dev");
+    m_display.request_close(window->id);
+    EXPECT_EQ(program.wait_exit(exit_timeout), 0) << program.standard_error();
+}
+
+} // namespace casement::e2e

@@ -1,0 +1,93 @@
+// Writes the filled page start-up scripts as JSON, for the page-side tests
+// that run them in Node.js:
+//
+//   {
+//     "invoke_key": "<the key filled in>",
+//     "scripts": [{ "text": ..., "top_level_only": true }, ...],  // window and web view "main"
+//     "odd_label_scripts": [...],                                  // labels that need escaping
+//     "parts": { "<name>": "<filled script text>", ... }
+//   }
+//
+// Usage: page_script_dump <output file>
+
+#include "bridge/invocation_key.h"
+#include "bridge/scripts/startup_script_parts.h"
+#include "bridge/scripts/startup_scripts.h"
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using casement::ErrorOr;
+
+nlohmann::json script_list_json(std::vector<casement::StartupScript> const& scripts)
+{
+    auto list = nlohmann::json::array();
+    for (auto const& script : scripts)
+        list.push_back({ { "text", script.text }, { "top_level_only", script.top_level_only } });
+    return list;
+}
+
+ErrorOr<nlohmann::json> dump()
+{
+    // A fixed key, so that the tests can look for it.
+    std::array<uint8_t, 16> key_bytes {};
+    for (size_t i = 0; i < key_bytes.size(); ++i)
+        key_bytes[i] = static_cast<uint8_t>(0x5a + 13 * i);
+    auto key = casement::InvocationKey::from_bytes(key_bytes);
+    auto key_text = key.text_for_page_script();
+
+    auto builder = TRY(casement::StartupScriptBuilder::create(key_text, { .os_name = std::string(casement::kLinuxOsName) }));
+    auto scripts = TRY(builder.build_for_webview({ .window_label = "main", .webview_label = "main" }));
+    auto odd_label_scripts = TRY(builder.build_for_webview({
+        .window_label = "it's \"quoted\" \\ </script>",
+        .webview_label = "line\nbreak \xe2\x80\xa8 \xc3\xa9",
+    }));
+
+    nlohmann::json parts;
+    parts["marker_and_bridge"] = casement::marker_and_bridge_script();
+    parts["sending"] = TRY(casement::build_sending_script(key_text, casement::kLinuxOsName));
+    parts["sending_android"] = TRY(casement::build_sending_script(key_text, "android"));
+    parts["labels"] = TRY(casement::build_labels_script("main", "main"));
+    parts["pattern"] = TRY(casement::build_pattern_script({ { "pattern", "brownfield" } }));
+    parts["pattern_nested"] = TRY(casement::build_pattern_script(nlohmann::json::parse(
+        R"({"pattern":"brownfield","options":{"nested":{"list":[1,{"deep":"x"}]}}})")));
+    parts["routing"] = TRY(casement::build_routing_script(""));
+    parts["core"] = TRY(casement::build_core_script(casement::kLinuxOsName, false));
+    parts["core_windows_http"] = TRY(casement::build_core_script(casement::kWindowsOsName, false));
+    parts["core_windows_https"] = TRY(casement::build_core_script(casement::kWindowsOsName, true));
+    parts["event_delivery"] = casement::event_delivery_script();
+    parts["freeze_prototype"] = casement::freeze_prototype_script();
+    parts["channel"] = casement::channel_class_script();
+
+    return nlohmann::json {
+        { "invoke_key", key_text },
+        { "scripts", script_list_json(scripts) },
+        { "odd_label_scripts", script_list_json(odd_label_scripts) },
+        { "parts", parts },
+    };
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output file>\n", argv[0]);
+        return 2;
+    }
+    auto result = dump();
+    if (result.is_error()) {
+        std::fprintf(stderr, "page_script_dump: %s\n", result.error().message().c_str());
+        return 1;
+    }
+    std::ofstream output(argv[1], std::ios::binary);
+    output << result.value().dump(2) << '\n';
+    if (!output) {
+        std::fprintf(stderr, "page_script_dump: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
