@@ -102,11 +102,15 @@ private:
 } // namespace casement
 
 // Statement expressions are a GCC/Clang extension; both compilers we build
-// with (and mingw-w64) accept them.
-#define TRY(expression)                                    \
-    ({                                                     \
-        auto&& _try_result = (expression);                 \
-        if (_try_result.is_error()) [[unlikely]]           \
-            return _try_result.release_error();            \
-        _try_result.release_value();                       \
+// with (and mingw-w64) accept them. Each expansion gets its own temporary so
+// that TRY may nest.
+#define CASEMENT_CONCAT_INNER(a, b) a##b
+#define CASEMENT_CONCAT(a, b) CASEMENT_CONCAT_INNER(a, b)
+#define CASEMENT_TRY_IMPL(expression, result)      \
+    ({                                             \
+        auto&& result = (expression);              \
+        if (result.is_error()) [[unlikely]]        \
+            return result.release_error();         \
+        result.release_value();                    \
     })
+#define TRY(expression) CASEMENT_TRY_IMPL(expression, CASEMENT_CONCAT(_try_result_, __COUNTER__))

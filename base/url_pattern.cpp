@@ -612,12 +612,13 @@ std::string generate_pattern_string(std::vector<Part> const& parts, ParseOptions
 // ---------------------------------------------------------------------------
 // Matching
 //
-// Every part has the shape  prefix wildcard (suffix prefix wildcard)* suffix,
-// taken zero or one time, or repeated; fixed text is a part whose "prefix" is
-// the text and that has no wildcard. The matcher runs the automaton of the
-// part list over the input once, keeping the set of live states per position
-// in a small ring (literals jump ahead by at most their length), so hostile
-// inputs cannot make it backtrack.
+// A part reads "prefix wildcard suffix"; a repeated one reads "prefix
+// wildcard (suffix prefix wildcard)* suffix", and an optional one may be
+// absent. Fixed text is a part whose prefix is the text and that has no
+// wildcard. The matcher runs the automaton of the part list over the input
+// once, keeping the set of live states per position in a small ring (a
+// literal jumps ahead by at most its length), so no input makes it backtrack
+// or recurse.
 
 enum class Wildcard : uint8_t { None, Segment, Full };
 
@@ -972,7 +973,10 @@ ErrorOr<std::string> canonicalize_pathname(std::string_view value)
     if (url.is_error())
         return invalid("\"" + std::string(value) + "\" is not a valid pathname");
     auto pathname = url.value().pathname();
-    return leading_slash ? pathname : pathname.substr(2);
+    if (leading_slash)
+        return pathname;
+    // Dot segments can take the stand-in away too ("../.." leaves "/").
+    return pathname.size() >= 2 ? pathname.substr(2) : std::string();
 }
 
 // The path of a URL such as "data:text/plain,x": up to a "?" or "#", with
@@ -1359,7 +1363,7 @@ private:
     {
         if (is_non_special_pattern_char(m_token_index, "?"))
             return true;
-        if (m_tokens[m_token_index].value != "?")
+        if (safe_token(m_token_index).value != "?")
             return false;
         if (m_token_index == 0)
             return true;
@@ -1370,7 +1374,7 @@ private:
 
     std::string make_component_string() const
     {
-        auto const& token = m_tokens[m_token_index];
+        auto const& token = safe_token(m_token_index);
         size_t start = safe_token(m_component_start).index;
         size_t end = token.index;
         if (end < start)

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace casement {
 
@@ -34,18 +35,16 @@ template<typename T>
 struct JsonConversion<T> {
     static ErrorOr<T> read(nlohmann::json const& value)
     {
+        if (!value.is_number_integer())
+            return Error("type must be an integer, but is " + std::string(value.type_name()));
+        // The reader stores non-negative numbers as unsigned, values built in
+        // code may hold them as signed: compare each in its own type.
         if (value.is_number_unsigned()) {
             auto number = value.get<uint64_t>();
             if (number <= static_cast<uint64_t>(std::numeric_limits<T>::max()))
                 return static_cast<T>(number);
-        } else if (value.is_number_integer()) {
-            auto number = value.get<int64_t>();
-            if constexpr (std::is_signed_v<T>) {
-                if (number >= std::numeric_limits<T>::min() && number <= std::numeric_limits<T>::max())
-                    return static_cast<T>(number);
-            }
-        } else {
-            return Error("type must be an integer, but is " + std::string(value.type_name()));
+        } else if (auto number = value.get<int64_t>(); std::in_range<T>(number)) {
+            return static_cast<T>(number);
         }
         return Error("integer " + value.dump() + " is out of range");
     }

@@ -4,19 +4,28 @@
 // read-only afterwards.
 
 #include "context/app_config.h"
+#include "context/asset_store.h"
+#include "context/default_icon.h"
+#include "context/grant_table.h"
 #include "context/package_meta.h"
+
+#include <memory>
 
 namespace casement {
 
 struct AppContext {
     AppConfig config;
     PackageMeta package;
+    Icon default_window_icon;
+    // Moved into the page bridge, which keeps it behind its lock.
+    GrantTable grants;
+    std::unique_ptr<AssetStore> assets;
     BridgePattern bridge_pattern { BridgePattern::Brownfield };
 
-    // Builds the context from a build's compiled-in values. Fails only when a
-    // compiled-in value is malformed (an address or version that does not
-    // parse), which ends the start.
-    static ErrorOr<AppContext> create(BuildValues const&);
+    // Builds the context from a build's compiled-in values, taking over the
+    // embedded asset store. Fails only when a compiled-in value is malformed
+    // (an address, version or grant that does not parse), which ends the start.
+    static ErrorOr<AppContext> create(BuildValues const&, std::unique_ptr<AssetStore>);
 };
 
 } // namespace casement

@@ -13,8 +13,9 @@
 // endpoint, console output) is captured below, when the script runs before
 // any page script. A page that later replaces a global or a prototype method
 // therefore sees neither the key nor the call. The objects that hold the key
-// (request headers and options) have no prototype, so no inherited getter or
-// setter a page might add runs on them.
+// or the call (the request's headers and init, the posted record) have no
+// prototype, so no inherited getter, setter or toJSON a page might add runs
+// on them.
 ;(function () {
   'use strict'
 
@@ -202,10 +203,12 @@
   }
 
   // The call's options as the message carries them: their headers as a plain
-  // record, and whether the custom protocol has been given up.
+  // record, and whether the custom protocol has been given up. Like the
+  // message record, the copy has no prototype, so writing it runs no
+  // inherited toJSON or setter.
   function messageOptions(options) {
     const given = typeof options === 'object' && options !== null
-    const result = given ? { ...options } : {}
+    const result = given ? { __proto__: null, ...options } : createObject(null)
     if (given && 'headers' in options) {
       try {
         result.headers = headerRecord(options.headers)

@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "base/url.h"
 #include "context/window_config.h"
+#include "platform/geometry.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace casement::platform {
@@ -79,6 +81,23 @@ public:
     virtual void evaluate_script(std::string const& script) = 0;
     // The address the web view shows (for fixing the local origin's CORS answer).
     virtual std::string first_address() const = 0;
+
+    // Queries, in physical pixels. Main thread only.
+    virtual std::string title() const = 0;
+    virtual Position inner_position() const = 0;
+    virtual Position outer_position() const = 0;
+    virtual Size inner_size() const = 0;
+    virtual Size outer_size() const = 0;
+    virtual double scale_factor() const = 0;
+    virtual bool flag(WindowFlag) const = 0;
+    virtual Theme theme() const = 0;
+    virtual std::optional<Monitor> current_monitor() const = 0;
+    // The web view's place inside the window's client area.
+    virtual Position webview_position() const = 0;
+    virtual Size webview_size() const = 0;
+
+    virtual void maximize() = 0;
+    virtual void unmaximize() = 0;
 };
 
 class Backend {
@@ -99,6 +118,16 @@ public:
     // when the last window has been destroyed, or with the error of `on_ready`
     // once the loop has stopped.
     virtual ErrorOr<void> run(std::function<ErrorOr<void>()> on_ready) = 0;
+
+    // The window with `label`, if it still exists. Main thread only.
+    virtual Window* find_window(std::string_view label) = 0;
+    // Every window, in creation order. Main thread only.
+    virtual std::vector<Window*> windows() = 0;
+
+    virtual std::optional<Monitor> primary_monitor() = 0;
+    virtual std::vector<Monitor> available_monitors() = 0;
+    virtual std::optional<Monitor> monitor_from_point(double x, double y) = 0;
+    virtual Position cursor_position() = 0;
 
     // Queues work for the main thread; callable from any thread.
     virtual void post_to_main(std::function<void()> work) = 0;

@@ -6,14 +6,14 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
     libgtk-3-dev libwebkit2gtk-4.1-dev
-    nlohmann-json3-dev libbrotli-dev zlib1g-dev
+    nlohmann-json3-dev libbrotli-dev libpng-dev zlib1g-dev nodejs
     libgtest-dev libgmock-dev libbenchmark-dev
     libx11-dev xvfb xauth
     g++-mingw-w64-x86-64-posix
     fonts-dejavu-core
 )
 if [ "${1:-}" = "--run-only" ]; then
-    packages=(build-essential cmake ninja-build pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev zlib1g-dev)
+    packages=(build-essential cmake ninja-build pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev libpng-dev zlib1g-dev)
 fi
 
 missing=()

@@ -1,18 +1,18 @@
 #include "bridge/scripts/startup_script_parts.h"
 
 #include "bridge/channel/channel_names.h"
-#include "bridge/scripts/template.h"
 #include "bridge/channel/json_embedding.h"
+#include "bridge/scripts/template.h"
 #include "page/embedded_page_scripts.h"
 
 namespace casement {
 
 namespace {
 
-ErrorOr<std::string> json_string_literal(std::string_view text)
-{
-    return to_json_text(nlohmann::json(std::string(text)));
-}
+    ErrorOr<std::string> json_string_literal(std::string_view text)
+    {
+        return to_json_text(nlohmann::json(std::string(text)));
+    }
 
 } // namespace
 
@@ -34,8 +34,10 @@ ErrorOr<std::string> build_sending_script(std::string_view invocation_key, std::
 ErrorOr<std::string> build_labels_script(std::string_view window_label, std::string_view webview_label)
 {
     ScriptTemplate script(page_scripts::labels());
-    TRY(script.fill_raw("window_label", TRY(json_string_literal(window_label))));
-    TRY(script.fill_raw("webview_label", TRY(json_string_literal(webview_label))));
+    auto window_literal = TRY(json_string_literal(window_label));
+    auto webview_literal = TRY(json_string_literal(webview_label));
+    TRY(script.fill_raw("window_label", window_literal));
+    TRY(script.fill_raw("webview_label", webview_literal));
     return std::move(script).take_text();
 }
 
@@ -75,11 +77,15 @@ std::string_view freeze_prototype_script()
 
 ErrorOr<std::string> build_main_init_script(MainInitSettings const& settings)
 {
+    auto pattern_script = TRY(build_pattern_script(settings.pattern));
+    auto routing_script = TRY(build_routing_script(settings.isolation_origin));
+    auto core_script = TRY(build_core_script(settings.os_name, settings.use_https_scheme));
+
     ScriptTemplate script(page_scripts::main_init());
     TRY(script.fill_raw("freeze_prototype", settings.lock_prototypes ? freeze_prototype_script() : std::string_view {}));
-    TRY(script.fill_raw("pattern_script", TRY(build_pattern_script(settings.pattern))));
-    TRY(script.fill_raw("ipc_script", TRY(build_routing_script(settings.isolation_origin))));
-    TRY(script.fill_raw("core_script", TRY(build_core_script(settings.os_name, settings.use_https_scheme))));
+    TRY(script.fill_raw("pattern_script", pattern_script));
+    TRY(script.fill_raw("ipc_script", routing_script));
+    TRY(script.fill_raw("core_script", core_script));
     TRY(script.fill_raw("event_initialization_script", event_delivery_script()));
     return std::move(script).take_text();
 }

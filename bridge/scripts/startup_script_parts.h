@@ -42,11 +42,11 @@ std::string_view event_delivery_script();
 std::string_view freeze_prototype_script();
 
 struct MainInitSettings {
-    std::string os_name;
+    std::string os_name {};
     bool use_https_scheme { false };
     bool lock_prototypes { false };
-    nlohmann::json pattern;
-    std::string isolation_origin;
+    nlohmann::json pattern {};
+    std::string isolation_origin {};
 };
 
 // The prototype lock (when asked for), pattern, routing, core and event

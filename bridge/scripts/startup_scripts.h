@@ -31,17 +31,17 @@ struct StartupScript {
 
 // What every web view of the run shares.
 struct StartupScriptSettings {
-    std::string os_name;             // kLinuxOsName here, kWindowsOsName in the Windows edition
-    bool lock_prototypes { false };  // the configuration's prototype lock
+    std::string os_name {}; // kLinuxOsName here, kWindowsOsName in the Windows edition
+    bool lock_prototypes { false }; // the configuration's prototype lock
     nlohmann::json pattern = nlohmann::json { { "pattern", "brownfield" } };
 };
 
 // What one web view adds.
 struct WebviewScriptSettings {
-    std::string window_label;
-    std::string webview_label;
+    std::string window_label {};
+    std::string webview_label {};
     bool use_https_scheme { false };
-    std::vector<std::string> own_scripts; // installed last, unchanged
+    std::vector<std::string> own_scripts {}; // installed last, unchanged
 };
 
 class StartupScriptBuilder {

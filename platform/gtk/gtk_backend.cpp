@@ -1,4 +1,5 @@
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_monitor.h"
 
 #include <glib.h>
 #include <gtk/gtk.h>
@@ -34,6 +35,71 @@ std::optional<std::string> GtkBackend::user_data_folder() const
 }
 
 bool GtkBackend::on_main_thread() const { return std::this_thread::get_id() == m_main_thread; }
+
+Window* GtkBackend::find_window(std::string_view label)
+{
+    for (auto const& window : m_windows) {
+        if (window->label() == label)
+            return window.get();
+    }
+    return nullptr;
+}
+
+std::vector<Window*> GtkBackend::windows()
+{
+    std::vector<Window*> all;
+    for (auto const& window : m_windows)
+        all.push_back(window.get());
+    return all;
+}
+
+std::optional<Monitor> GtkBackend::primary_monitor()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    // An X server without a primary output (Xvfb) still has a first monitor.
+    if (!monitor && display && gdk_display_get_n_monitors(display) > 0)
+        monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor)
+        return std::nullopt;
+    return monitor_facts(monitor);
+}
+
+std::vector<Monitor> GtkBackend::available_monitors()
+{
+    std::vector<Monitor> monitors;
+    GdkDisplay* display = gdk_display_get_default();
+    for (int i = 0; display && i < gdk_display_get_n_monitors(display); ++i)
+        monitors.push_back(monitor_facts(gdk_display_get_monitor(display, i)));
+    return monitors;
+}
+
+std::optional<Monitor> GtkBackend::monitor_from_point(double x, double y)
+{
+    // The point is in physical pixels; GDK places monitors in logical ones.
+    GdkDisplay* display = gdk_display_get_default();
+    for (int i = 0; display && i < gdk_display_get_n_monitors(display); ++i) {
+        auto facts = monitor_facts(gdk_display_get_monitor(display, i));
+        if (x >= facts.position.x && y >= facts.position.y && x < facts.position.x + facts.size.width && y < facts.position.y + facts.size.height)
+            return facts;
+    }
+    return std::nullopt;
+}
+
+Position GtkBackend::cursor_position()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer)
+        return {};
+    double x = 0, y = 0;
+    GdkScreen* screen = nullptr;
+    gdk_device_get_position_double(pointer, &screen, &x, &y);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, static_cast<int>(x), static_cast<int>(y));
+    double scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+    return { x * scale, y * scale };
+}
 
 GtkWebWindow* GtkBackend::window_for(WebKitWebView* web_view) const
 {

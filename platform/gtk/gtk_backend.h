@@ -21,6 +21,12 @@ public:
     ErrorOr<Window*> create_window(WindowConfig const&, WebViewSetup const&, RgbaImage const& icon) override;
     ErrorOr<void> run(std::function<ErrorOr<void>()> on_ready) override;
     void post_to_main(std::function<void()> work) override;
+    Window* find_window(std::string_view label) override;
+    std::vector<Window*> windows() override;
+    std::optional<Monitor> primary_monitor() override;
+    std::vector<Monitor> available_monitors() override;
+    std::optional<Monitor> monitor_from_point(double x, double y) override;
+    Position cursor_position() override;
     std::optional<std::string> user_data_folder() const override;
 
     // Called by a window once its native widget has been destroyed.

@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_web_window.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_monitor.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -39,6 +40,9 @@ ErrorOr<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(GtkBackend& backend,
 {
     std::unique_ptr<GtkWebWindow> self(new GtkWebWindow(backend, config.label));
     self->m_client = setup.client;
+    self->m_maximizable = config.maximizable;
+    self->m_minimizable = config.minimizable;
+    self->m_always_on_top = config.always_on_top;
     self->m_first_address = config.url.href();
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -193,6 +197,144 @@ void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content)
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, endpoint_script);
     webkit_user_script_unref(endpoint_script);
+}
+
+std::string GtkWebWindow::title() const
+{
+    char const* text = m_window ? gtk_window_get_title(GTK_WINDOW(m_window)) : nullptr;
+    return text ? text : "";
+}
+
+double GtkWebWindow::scale_factor() const { return m_window ? gtk_widget_get_scale_factor(m_window) : 1.0; }
+
+Position GtkWebWindow::inner_position() const
+{
+    GdkWindow* native = m_window ? gtk_widget_get_window(m_window) : nullptr;
+    if (!native)
+        return {};
+    int x = 0, y = 0;
+    gdk_window_get_origin(native, &x, &y);
+    return { x * scale_factor(), y * scale_factor() };
+}
+
+Position GtkWebWindow::outer_position() const
+{
+    GdkWindow* native = m_window ? gtk_widget_get_window(m_window) : nullptr;
+    if (!native)
+        return {};
+    GdkRectangle frame {};
+    gdk_window_get_frame_extents(native, &frame);
+    return { frame.x * scale_factor(), frame.y * scale_factor() };
+}
+
+Size GtkWebWindow::inner_size() const
+{
+    if (!m_window)
+        return {};
+    GdkWindow* native = gtk_widget_get_window(m_window);
+    int width = native ? gdk_window_get_width(native) : 0;
+    int height = native ? gdk_window_get_height(native) : 0;
+    if (!native)
+        gtk_window_get_size(GTK_WINDOW(m_window), &width, &height);
+    return { width * scale_factor(), height * scale_factor() };
+}
+
+Size GtkWebWindow::outer_size() const
+{
+    GdkWindow* native = m_window ? gtk_widget_get_window(m_window) : nullptr;
+    if (!native)
+        return inner_size();
+    GdkRectangle frame {};
+    gdk_window_get_frame_extents(native, &frame);
+    return { frame.width * scale_factor(), frame.height * scale_factor() };
+}
+
+bool GtkWebWindow::flag(WindowFlag flag) const
+{
+    if (!m_window)
+        return false;
+    auto* window = GTK_WINDOW(m_window);
+    GdkWindow* native = gtk_widget_get_window(m_window);
+    GdkWindowState state = native ? gdk_window_get_state(native) : GdkWindowState {};
+    switch (flag) {
+    case WindowFlag::Fullscreen:
+        return state & GDK_WINDOW_STATE_FULLSCREEN;
+    case WindowFlag::Minimized:
+        return state & GDK_WINDOW_STATE_ICONIFIED;
+    case WindowFlag::Maximized:
+        return gtk_window_is_maximized(window);
+    case WindowFlag::Focused:
+        return gtk_window_is_active(window);
+    case WindowFlag::Decorated:
+        return gtk_window_get_decorated(window);
+    case WindowFlag::Resizable:
+        return gtk_window_get_resizable(window);
+    case WindowFlag::Maximizable:
+        return m_maximizable && gtk_window_get_resizable(window);
+    case WindowFlag::Minimizable:
+        return m_minimizable;
+    case WindowFlag::Closable:
+        return gtk_window_get_deletable(window);
+    case WindowFlag::Visible:
+        return gtk_widget_get_visible(m_window);
+    case WindowFlag::Enabled:
+        return gtk_widget_get_sensitive(m_window);
+    case WindowFlag::AlwaysOnTop:
+        return m_always_on_top;
+    }
+    return false;
+}
+
+Theme GtkWebWindow::theme() const
+{
+    GtkSettings* settings = m_window ? gtk_widget_get_settings(m_window) : gtk_settings_get_default();
+    gboolean prefer_dark = FALSE;
+    char* theme_name = nullptr;
+    if (settings)
+        g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme_name, nullptr);
+    bool dark = prefer_dark || (theme_name && g_str_has_suffix(theme_name, "-dark")) || (theme_name && g_str_has_suffix(theme_name, ":dark"));
+    g_free(theme_name);
+    return dark ? Theme::Dark : Theme::Light;
+}
+
+std::optional<Monitor> GtkWebWindow::current_monitor() const
+{
+    GdkWindow* native = m_window ? gtk_widget_get_window(m_window) : nullptr;
+    if (!native)
+        return std::nullopt;
+    GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(native), native);
+    if (!monitor)
+        return std::nullopt;
+    return monitor_facts(monitor);
+}
+
+Position GtkWebWindow::webview_position() const
+{
+    if (!m_window || !m_web_view)
+        return {};
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(GTK_WIDGET(m_web_view), m_window, 0, 0, &x, &y);
+    return { x * scale_factor(), y * scale_factor() };
+}
+
+Size GtkWebWindow::webview_size() const
+{
+    if (!m_web_view)
+        return {};
+    auto* widget = GTK_WIDGET(m_web_view);
+    return { gtk_widget_get_allocated_width(widget) * scale_factor(), gtk_widget_get_allocated_height(widget) * scale_factor() };
+}
+
+void GtkWebWindow::maximize()
+{
+    if (m_window)
+        gtk_window_maximize(GTK_WINDOW(m_window));
+}
+
+void GtkWebWindow::unmaximize()
+{
+    if (m_window)
+        gtk_window_unmaximize(GTK_WINDOW(m_window));
 }
 
 GtkWebWindow::~GtkWebWindow()

@@ -22,7 +22,22 @@ public:
     void evaluate_script(std::string const& script) override;
     std::string first_address() const override { return m_first_address; }
 
+    std::string title() const override;
+    Position inner_position() const override;
+    Position outer_position() const override;
+    Size inner_size() const override;
+    Size outer_size() const override;
+    double scale_factor() const override;
+    bool flag(WindowFlag) const override;
+    Theme theme() const override;
+    std::optional<Monitor> current_monitor() const override;
+    Position webview_position() const override;
+    Size webview_size() const override;
+    void maximize() override;
+    void unmaximize() override;
+
     WebKitWebView* web_view() const { return m_web_view; }
+    GtkWidget* native_window() const { return m_window; }
     WebViewClient* client() const { return m_client; }
 
 private:
@@ -40,6 +55,10 @@ private:
     GtkWidget* m_window { nullptr };
     WebKitWebView* m_web_view { nullptr };
     WebViewClient* m_client { nullptr };
+    // What GTK does not keep per window.
+    bool m_maximizable { true };
+    bool m_minimizable { true };
+    bool m_always_on_top { false };
     std::string m_first_address;
 };
 

@@ -1,12 +1,16 @@
 #pragma once
 
 // The application shell: the built application that owns the context, the
-// registered modules and the platform backend, and runs the event loop.
+// page bridge with its modules, and the platform backend, and runs the
+// event loop.
 
 #include "bridge/invocation_key.h"
 #include "bridge/module.h"
+#include "bridge/page_bridge.h"
+#include "bridge/scripts/startup_scripts.h"
 #include "context/app_context.h"
 #include "platform/platform.h"
+#include "src/lib/shell_web_view_client.h"
 
 #include <functional>
 #include <memory>
@@ -20,7 +24,10 @@ using SetupStep = std::function<ErrorOr<void>(App&)>;
 
 class App {
 public:
-    App(std::unique_ptr<platform::Backend>, AppContext, InvocationKey, std::vector<std::unique_ptr<Module>>, SetupStep);
+    // Registers the built-in modules, then the program's own, with the bridge.
+    static ErrorOr<std::unique_ptr<App>> create(std::unique_ptr<platform::Backend>, AppContext, InvocationKey,
+        std::vector<std::shared_ptr<Module>> program_modules, SetupStep);
+    ~App();
 
     // Runs the event loop until the last window is destroyed. Fails when a
     // configured window cannot be created or the setup step fails.
@@ -28,15 +35,17 @@ public:
 
     AppContext const& context() const { return m_context; }
     platform::Backend& backend() { return *m_backend; }
-    std::vector<std::unique_ptr<Module>> const& modules() const { return m_modules; }
+    PageBridge& bridge() { return *m_bridge; }
 
 private:
+    App(std::unique_ptr<platform::Backend>, AppContext, std::shared_ptr<PageBridge>, StartupScriptBuilder, SetupStep);
     ErrorOr<void> on_ready();
 
     std::unique_ptr<platform::Backend> m_backend;
     AppContext const m_context;
-    InvocationKey const m_invocation_key;
-    std::vector<std::unique_ptr<Module>> m_modules;
+    std::shared_ptr<PageBridge> m_bridge;
+    StartupScriptBuilder m_scripts;
+    std::unique_ptr<ShellWebViewClient> m_client;
     SetupStep m_setup;
 };
 

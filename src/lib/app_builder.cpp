@@ -7,7 +7,7 @@ ErrorOr<AppBuilder> AppBuilder::create_default(InvocationKey::RandomSource const
     return AppBuilder(TRY(InvocationKey::generate(random_source)));
 }
 
-AppBuilder& AppBuilder::register_module(std::unique_ptr<Module> module)
+AppBuilder& AppBuilder::register_module(std::shared_ptr<Module> module)
 {
     m_modules.push_back(std::move(module));
     return *this;
@@ -22,7 +22,7 @@ AppBuilder& AppBuilder::setup(SetupStep step)
 ErrorOr<std::unique_ptr<App>> AppBuilder::build(AppContext context) &&
 {
     auto backend = TRY(platform::Backend::create());
-    return std::make_unique<App>(std::move(backend), std::move(context), std::move(m_invocation_key), std::move(m_modules), std::move(m_setup));
+    return App::create(std::move(backend), std::move(context), std::move(m_invocation_key), std::move(m_modules), std::move(m_setup));
 }
 
 } // namespace casement

@@ -11,7 +11,7 @@ class AppBuilder {
 public:
     static ErrorOr<AppBuilder> create_default(InvocationKey::RandomSource const&);
 
-    AppBuilder& register_module(std::unique_ptr<Module>);
+    AppBuilder& register_module(std::shared_ptr<Module>);
     AppBuilder& setup(SetupStep);
 
     // Creates the event loop on this thread and the application around it.
@@ -24,7 +24,7 @@ private:
     }
 
     InvocationKey m_invocation_key;
-    std::vector<std::unique_ptr<Module>> m_modules;
+    std::vector<std::shared_ptr<Module>> m_modules;
     SetupStep m_setup;
 };
 

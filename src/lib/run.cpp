@@ -25,11 +25,11 @@ T unwrap_or_abort(ErrorOr<T> result, std::string_view what, std::source_location
 
 // Builds the context on a thread of its own with a large stack; the result
 // moves to the calling thread when the thread is joined.
-AppContext build_context_on_its_thread()
+AppContext build_context_on_its_thread(std::unique_ptr<AssetStore> assets)
 {
     std::optional<AppContext> context;
-    auto thread = platform::spawn_thread(context_thread_name, context_thread_stack_size, [&context] {
-        auto result = AppContext::create(build_values());
+    auto thread = platform::spawn_thread(context_thread_name, context_thread_stack_size, [&context, &assets] {
+        auto result = AppContext::create(build_values(), std::move(assets));
         if (result.is_error()) {
             write_abort_report("unexpected error value while creating the application context: " + result.error().message());
             return;
@@ -53,7 +53,8 @@ void run()
     builder.register_module(std::make_unique<OpenerModule>(/* link_click_script */ true));
     builder.setup([](App&) -> ErrorOr<void> { return {}; });
 
-    auto context = build_context_on_its_thread();
+    auto assets = unwrap_or_abort(EmbeddedAssetStore::create(bundled_assets()), "the embedded asset table is malformed");
+    auto context = build_context_on_its_thread(std::make_unique<EmbeddedAssetStore>(std::move(assets)));
 
     auto app = unwrap_or_abort(std::move(builder).build(std::move(context)), "error while running the casement application");
     auto result = app->run();

@@ -55,3 +55,29 @@ protected:
 };
 
 } // namespace casement::e2e
+
+namespace casement::e2e {
+
+// A page of the development origin that runs `body` (the inside of an async
+// function) with two helpers: report(value) posts a value to the test server,
+// call(cmd, args, options) invokes a command and resolves to {ok: result} or
+// {error: failure}, never rejecting.
+inline std::string probe_page(std::string const& body, std::string const& head = {})
+{
+    return R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>probe</title>)html"
+        + head + R"html(</head><body><p>probe</p><script>
+const report = (value) => fetch('/report', { method: 'POST', body: JSON.stringify(value) });
+const bridge = window.__CASEMENT_INTERNALS__;
+const call = (cmd, args, options) => bridge.invoke(cmd, args, options).then(
+  (ok) => ({ ok: ok instanceof ArrayBuffer ? { bytes: Array.from(new Uint8Array(ok)) } : ok }),
+  (error) => ({ error }));
+const within = (promise, ms) => Promise.race([promise, new Promise((resolve) => setTimeout(() => resolve('pending'), ms))]);
+(async () => {
+)html" + body
+        + R"html(
+})().catch((exception) => report({ exception: String(exception && exception.stack || exception) }));
+</script></body></html>)html";
+}
+
+} // namespace casement::e2e

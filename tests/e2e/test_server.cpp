@@ -103,16 +103,19 @@ void write_all(int fd, std::string const& data)
 
 TestServer::TestServer(uint16_t port)
 {
-    m_listener = socket(AF_INET, SOCK_STREAM, 0);
-    int yes = 1;
-    setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_listener, 64) != 0) {
-        std::fprintf(stderr, "test server: cannot listen on 127.0.0.1:%u: %s\n", port, std::strerror(errno));
-        std::abort();
+    for (uint32_t host : { 0x7f000001u, 0x7f000002u }) {
+        int listener = socket(AF_INET, SOCK_STREAM, 0);
+        int yes = 1;
+        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(host);
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 64) != 0) {
+            std::fprintf(stderr, "test server: cannot listen on port %u: %s\n", port, std::strerror(errno));
+            std::abort();
+        }
+        m_listeners.push_back(listener);
     }
     route("/report", [this](HttpRequest const& request) {
         std::lock_guard lock(m_mutex);
@@ -120,15 +123,19 @@ TestServer::TestServer(uint16_t port)
         m_reported.notify_all();
         return HttpResponse { .status = 204, .content_type = "text/plain", .body = {} };
     });
-    m_acceptor = std::thread([this] { accept_loop(); });
+    for (int listener : m_listeners)
+        m_acceptors.emplace_back([this, listener] { accept_loop(listener); });
 }
 
 TestServer::~TestServer()
 {
     m_stopping = true;
-    shutdown(m_listener, SHUT_RDWR);
-    close(m_listener);
-    m_acceptor.join();
+    for (int listener : m_listeners) {
+        shutdown(listener, SHUT_RDWR);
+        close(listener);
+    }
+    for (auto& acceptor : m_acceptors)
+        acceptor.join();
     for (auto& connection : m_connections)
         connection.join();
 }
@@ -160,10 +167,10 @@ std::vector<HttpRequest> TestServer::requests() const
     return m_requests;
 }
 
-void TestServer::accept_loop()
+void TestServer::accept_loop(int listener)
 {
     while (!m_stopping) {
-        int fd = accept(m_listener, nullptr, nullptr);
+        int fd = accept(listener, nullptr, nullptr);
         if (fd < 0)
             continue;
         std::lock_guard lock(m_mutex);

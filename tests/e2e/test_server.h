@@ -41,7 +41,8 @@ class TestServer {
 public:
     using Handler = std::function<HttpResponse(HttpRequest const&)>;
 
-    // Listens on 127.0.0.1:port; aborts the test run when the port is taken.
+    // Listens on 127.0.0.1:port and 127.0.0.2:port (an origin that no grant
+    // names); aborts the test run when the port is taken.
     explicit TestServer(uint16_t port);
     ~TestServer();
 
@@ -55,12 +56,12 @@ public:
     std::vector<HttpRequest> requests() const;
 
 private:
-    void accept_loop();
+    void accept_loop(int listener);
     void serve(int fd);
 
-    int m_listener { -1 };
+    std::vector<int> m_listeners;
     std::atomic<bool> m_stopping { false };
-    std::thread m_acceptor;
+    std::vector<std::thread> m_acceptors;
     mutable std::mutex m_mutex;
     std::condition_variable m_reported;
     std::map<std::string, Handler> m_routes;

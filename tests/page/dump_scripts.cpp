@@ -52,8 +52,8 @@ ErrorOr<nlohmann::json> dump()
     parts["sending_android"] = TRY(casement::build_sending_script(key_text, "android"));
     parts["labels"] = TRY(casement::build_labels_script("main", "main"));
     parts["pattern"] = TRY(casement::build_pattern_script({ { "pattern", "brownfield" } }));
-    parts["pattern_nested"] = TRY(casement::build_pattern_script(nlohmann::json::parse(
-        R"({"pattern":"brownfield","options":{"nested":{"list":[1,{"deep":"x"}]}}})")));
+    parts["pattern_nested"] = TRY(casement::build_pattern_script(
+        nlohmann::json::parse(R"({"pattern":"brownfield","options":{"nested":{"list":[1,{"deep":"x"}]}}})")));
     parts["routing"] = TRY(casement::build_routing_script(""));
     parts["core"] = TRY(casement::build_core_script(casement::kLinuxOsName, false));
     parts["core_windows_http"] = TRY(casement::build_core_script(casement::kWindowsOsName, false));

@@ -61,8 +61,8 @@ TEST(ChannelReference, ReadsOnlyStringArguments)
     for (auto const& c : cases) {
         auto id = read_channel_argument(c.value);
         ASSERT_TRUE(id.is_error());
-        EXPECT_EQ(id.error().message(),
-            "invalid channel value `" + std::string(c.shown) + "`, expected a string in the `__CHANNEL__:ID` format");
+        EXPECT_EQ(
+            id.error().message(), "invalid channel value `" + std::string(c.shown) + "`, expected a string in the `__CHANNEL__:ID` format");
     }
 }
 

@@ -51,8 +51,7 @@ TEST(JsonEmbedding, WrapsOnlyLongObjectAndArrayTexts)
 
 TEST(JsonEmbedding, EscapesBackslashesAndSingleQuotesOnly)
 {
-    EXPECT_EQ(json_parse_expression(R"({"a":"it's","b":"\\","c":"\"x\""})"),
-        R"(JSON.parse('{"a":"it\'s","b":"\\\\","c":"\\"x\\""}'))");
+    EXPECT_EQ(json_parse_expression(R"({"a":"it's","b":"\\","c":"\"x\""})"), R"(JSON.parse('{"a":"it\'s","b":"\\\\","c":"\\"x\\""}'))");
     EXPECT_EQ(json_parse_expression(""), "JSON.parse('')");
     EXPECT_EQ(json_parse_expression("'"), R"(JSON.parse('\''))");
 }

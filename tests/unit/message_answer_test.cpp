@@ -1,6 +1,7 @@
 #include "bridge/channel/answer_scripts.h"
 #include "bridge/channel/channel_names.h"
 #include "bridge/channel/fetch_command.h"
+#include "bridge/channel/json_embedding.h"
 #include "channel_test_support.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +47,8 @@ TEST(MessageAnswer, PicksDirectAnswerOrChannel)
         { "small bytes", InvocationResult::ok_bytes({ 1, 2 }), true, answer(kSuccessId, "new Uint8Array([1,2]).buffer") },
         { "small bytes, blocked", InvocationResult::ok_bytes({ 1, 2 }), false, answer(kSuccessId, "[1,2]") },
         { "large bytes", InvocationResult::ok_bytes(RawBytes(1024)), true, "" },
-        { "large bytes, blocked", InvocationResult::ok_bytes(RawBytes(4000, 7)), false,
-            answer(kSuccessId, "JSON.parse('" + byte_array_json(RawBytes(4000, 7)) + "')") },
+        { "large bytes, blocked", InvocationResult::ok_bytes(RawBytes(6000, 7)), false,
+            answer(kSuccessId, "JSON.parse('" + byte_array_json(RawBytes(6000, 7)) + "')") },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 #include "bridge/channel/fetch_command.h"
+#include "bridge/channel/json_embedding.h"
 #include "bridge/channel/page_channel.h"
 #include "channel_test_support.h"
 
@@ -87,7 +88,8 @@ TEST(PageChannel, PageCreatedChannelNumbersItsMessages)
     EXPECT_EQ(scripts[0], run_callback(R"({message: {"a":1}, index: 0})"));
     EXPECT_EQ(scripts[1], run_callback("{message: new Uint8Array([1,2]).buffer, index: 1}"));
     EXPECT_EQ(fetched_data_id(scripts[2]), 0u);
-    EXPECT_TRUE(scripts[2].ends_with(").then((data) => " + run_callback("{message: data, index: 2}") + ", (error) => console.error(error))"))
+    EXPECT_TRUE(
+        scripts[2].ends_with(").then((data) => " + run_callback("{message: data, index: 2}") + ", (error) => console.error(error))"))
         << scripts[2];
     EXPECT_EQ(scripts[3], run_callback("{end: true, index: 3}"));
 }
@@ -106,7 +108,9 @@ TEST(PageChannel, EndMarkerFollowsTheLastCopyOnce)
     second.reset();
     EXPECT_EQ(f.page->scripts().size(), 2u);
     EXPECT_TRUE(moved.send(nlohmann::json(3)));
-    { [[maybe_unused]] auto dropped = std::move(moved); }
+    {
+        [[maybe_unused]] auto dropped = std::move(moved);
+    }
 
     auto scripts = f.page->scripts();
     ASSERT_EQ(scripts.size(), 4u);
@@ -116,14 +120,18 @@ TEST(PageChannel, EndMarkerFollowsTheLastCopyOnce)
 TEST(PageChannel, ChannelWithoutMessagesEndsAtIndexZero)
 {
     ChannelFixture f;
-    { auto channel = PageChannel::page_created(f.target(), kChannelId); }
+    {
+        auto channel = PageChannel::page_created(f.target(), kChannelId);
+    }
     EXPECT_EQ(f.page->scripts(), std::vector<std::string> { run_callback("{end: true, index: 0}") });
 }
 
 TEST(PageChannel, CallResultChannelHasNoEndMarker)
 {
     ChannelFixture f;
-    { PageChannel::for_call_result(f.target(), kChannelId).send(nlohmann::json::object()); }
+    {
+        PageChannel::for_call_result(f.target(), kChannelId).send(nlohmann::json::object());
+    }
     EXPECT_EQ(f.page->scripts(), std::vector<std::string> { run_callback("{}") });
 }
 

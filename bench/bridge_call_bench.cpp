@@ -1,0 +1,92 @@
+// Cost of one page call on the native side over the custom protocol: decode
+// the request, classify the origin, check the invocation key, run the access
+// check, dispatch to "plugin:app|version" and build the response. The
+// request is copied into the bridge on every iteration, as the shell hands
+// over a fresh one per call.
+
+#include "bridge/custom_protocol.h"
+#include "bridge/invocation_key.h"
+#include "bridge/modules/app_module.h"
+#include "bridge/origin_classifier.h"
+#include "bridge/page_bridge.h"
+#include "context/app_context.h"
+#include "context/grant_table_guard.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using namespace casement;
+
+namespace {
+
+constexpr char const* dev_origin = "https://dev.quillet.norvane-apps.com";
+constexpr char const* prod_origin = "https://app.quillet.norvane-apps.com";
+
+template<typename T>
+T or_abort(ErrorOr<T> result)
+{
+    if (result.is_error()) {
+        std::fprintf(stderr, "bridge bench set-up: %s\n", result.error().message().c_str());
+        std::abort();
+    }
+    return result.release_value();
+}
+
+class NoPage final : public PageScriptSink {
+public:
+    bool evaluate_script(std::string) override { return true; }
+    std::string const& webview_label() const override { return m_label; }
+
+private:
+    std::string m_label { "main" };
+};
+
+struct Setup {
+    InvocationKey key = InvocationKey::from_bytes({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 });
+    std::unique_ptr<PageBridge> bridge;
+    CallerContext caller { .window_label = "main", .webview_label = "main", .page = std::make_shared<NoPage>(), .webview_exists = true };
+    ProtocolRequest request;
+
+    Setup()
+    {
+        BuildValues values { .display_name = "Quillet Dev", .version_text = "1.0.0", .app_id = "com.norvane.quillet.desktop.dev",
+            .origins = { .development = dev_origin, .production = prod_origin } };
+        auto context = or_abort(AppContext::create(values, nullptr));
+        bridge = std::make_unique<PageBridge>(std::make_shared<GrantTableGuard>(std::move(context.grants)), key,
+            or_abort(OriginClassifier::create(kLocalOriginCustomScheme)));
+        bridge->register_module(std::make_shared<AppModule>(context));
+
+        request.method = "POST";
+        request.path = "/plugin%3Aapp%7Cversion";
+        request.headers = {
+            { "Accept", "*/*" },
+            { "Content-Type", "application/json" },
+            { "Casement-Invoke-Key", std::string(key.text_for_page_script()) },
+            { "Origin", dev_origin },
+            { "Referer", std::string(dev_origin) + "/?desktop=1" },
+            { "Casement-Callback", "3141592653" },
+            { "Casement-Error", "2718281828" },
+        };
+        request.body = { '{', '}' };
+    }
+};
+
+void custom_protocol_call_to_app_version(benchmark::State& state)
+{
+    Setup setup;
+    size_t answered = 0;
+    auto respond = [&answered](ProtocolResponse response) {
+        answered += response.status == 200 ? 1 : 0;
+        benchmark::DoNotOptimize(response);
+    };
+    for (auto _ : state)
+        setup.bridge->handle_custom_protocol(setup.caller, setup.request, respond);
+    if (answered != static_cast<size_t>(state.iterations()))
+        state.SkipWithError("a call was not answered with 200");
+}
+BENCHMARK(custom_protocol_call_to_app_version);
+
+} // namespace

@@ -1,0 +1,141 @@
+#include "bridge/modules/window_module.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace casement {
+
+namespace {
+
+using platform::WindowFlag;
+
+nlohmann::json position_json(platform::Position position, bool fractional = false)
+{
+    if (fractional)
+        return { { "x", position.x }, { "y", position.y } };
+    return { { "x", std::lround(position.x) }, { "y", std::lround(position.y) } };
+}
+
+nlohmann::json size_json(platform::Size size) { return { { "width", std::lround(size.width) }, { "height", std::lround(size.height) } }; }
+
+nlohmann::json monitor_json(std::optional<platform::Monitor> const& monitor)
+{
+    if (!monitor)
+        return nullptr;
+    return {
+        { "name", monitor->name ? nlohmann::json(*monitor->name) : nlohmann::json(nullptr) },
+        { "size", size_json(monitor->size) },
+        { "position", position_json(monitor->position) },
+        { "workArea", { { "position", position_json(monitor->work_area_position) }, { "size", size_json(monitor->work_area_size) } } },
+        { "scaleFactor", monitor->scale_factor },
+    };
+}
+
+InvocationResult answer(nlohmann::json const& value) { return InvocationResult::ok_value(value); }
+
+// A query of the addressed window.
+template<typename Query>
+ModuleCommand::Function window_query(platform::Backend& backend, Query query)
+{
+    return [&backend, query](CommandCall const& call) -> ErrorOr<InvocationResult> {
+        auto* window = TRY(target_window(backend, call));
+        return answer(query(*window));
+    };
+}
+
+} // namespace
+
+ErrorOr<platform::Window*> target_window(platform::Backend& backend, CommandCall const& call, char const* not_found)
+{
+    auto label = TRY(call.optional_argument<std::string>("label"));
+    std::string const& wanted = label && !label->empty() ? *label : call.caller().window_label;
+    if (auto* window = backend.find_window(wanted))
+        return window;
+    return Error(not_found);
+}
+
+WindowModule::WindowModule(platform::Backend& backend)
+{
+    m_commands.add("get_all_windows", [&backend](CommandCall const&) -> ErrorOr<InvocationResult> {
+        nlohmann::json labels = nlohmann::json::array();
+        for (auto* window : backend.windows())
+            labels.push_back(window->label());
+        return answer(labels);
+    });
+    m_commands.add("current_monitor", window_query(backend, [](platform::Window& window) { return monitor_json(window.current_monitor()); }));
+    m_commands.add("primary_monitor", [&backend](CommandCall const&) -> ErrorOr<InvocationResult> { return answer(monitor_json(backend.primary_monitor())); });
+    m_commands.add("available_monitors", [&backend](CommandCall const&) -> ErrorOr<InvocationResult> {
+        nlohmann::json monitors = nlohmann::json::array();
+        for (auto const& monitor : backend.available_monitors())
+            monitors.push_back(monitor_json(monitor));
+        return answer(monitors);
+    });
+    m_commands.add("monitor_from_point", [&backend](CommandCall const& call) -> ErrorOr<InvocationResult> {
+        auto x = TRY(call.argument<double>("x"));
+        auto y = TRY(call.argument<double>("y"));
+        return answer(monitor_json(backend.monitor_from_point(x, y)));
+    });
+    m_commands.add("cursor_position", [&backend](CommandCall const&) -> ErrorOr<InvocationResult> {
+        return answer(position_json(backend.cursor_position(), /* fractional */ true));
+    });
+    m_commands.add("scale_factor", window_query(backend, [](platform::Window& window) { return nlohmann::json(window.scale_factor()); }));
+    m_commands.add("inner_position", window_query(backend, [](platform::Window& window) { return position_json(window.inner_position()); }));
+    m_commands.add("outer_position", window_query(backend, [](platform::Window& window) { return position_json(window.outer_position()); }));
+    m_commands.add("inner_size", window_query(backend, [](platform::Window& window) { return size_json(window.inner_size()); }));
+    m_commands.add("outer_size", window_query(backend, [](platform::Window& window) { return size_json(window.outer_size()); }));
+
+    static constexpr std::pair<char const*, WindowFlag> flags[] = {
+        { "is_fullscreen", WindowFlag::Fullscreen },
+        { "is_minimized", WindowFlag::Minimized },
+        { "is_maximized", WindowFlag::Maximized },
+        { "is_focused", WindowFlag::Focused },
+        { "is_decorated", WindowFlag::Decorated },
+        { "is_resizable", WindowFlag::Resizable },
+        { "is_maximizable", WindowFlag::Maximizable },
+        { "is_minimizable", WindowFlag::Minimizable },
+        { "is_closable", WindowFlag::Closable },
+        { "is_visible", WindowFlag::Visible },
+        { "is_enabled", WindowFlag::Enabled },
+        { "is_always_on_top", WindowFlag::AlwaysOnTop },
+    };
+    for (auto [name, flag] : flags)
+        m_commands.add(name, window_query(backend, [flag](platform::Window& window) { return nlohmann::json(window.flag(flag)); }));
+
+    m_commands.add("title", window_query(backend, [](platform::Window& window) { return nlohmann::json(window.title()); }));
+    m_commands.add("theme", window_query(backend, [](platform::Window& window) {
+        return nlohmann::json(window.theme() == platform::Theme::Dark ? "dark" : "light");
+    }));
+    // A resizable window is restored when maximised, else maximised when it
+    // may be; a window that is not resizable stays as it is.
+    m_commands.add("internal_toggle_maximize", [&backend](CommandCall const& call) -> ErrorOr<InvocationResult> {
+        auto* window = TRY(target_window(backend, call));
+        if (window->flag(WindowFlag::Resizable)) {
+            if (window->flag(WindowFlag::Maximized))
+                window->unmaximize();
+            else if (window->flag(WindowFlag::Maximizable))
+                window->maximize();
+        }
+        return answer(nullptr);
+    });
+}
+
+WebviewModule::WebviewModule(platform::Backend& backend)
+{
+    // Every window of this program holds one web view with the window's label.
+    m_commands.add("get_all_webviews", [&backend](CommandCall const&) -> ErrorOr<InvocationResult> {
+        nlohmann::json webviews = nlohmann::json::array();
+        for (auto* window : backend.windows())
+            webviews.push_back({ { "windowLabel", window->label() }, { "label", window->label() } });
+        return answer(webviews);
+    });
+    m_commands.add("webview_position", [&backend](CommandCall const& call) -> ErrorOr<InvocationResult> {
+        auto* window = TRY(target_window(backend, call, "webview not found"));
+        return answer(position_json(window->webview_position()));
+    });
+    m_commands.add("webview_size", [&backend](CommandCall const& call) -> ErrorOr<InvocationResult> {
+        auto* window = TRY(target_window(backend, call, "webview not found"));
+        return answer(size_json(window->webview_size()));
+    });
+}
+
+} // namespace casement

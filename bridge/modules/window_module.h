@@ -1,0 +1,37 @@
+#pragma once
+
+// The "window" and "webview" modules: queries of the program's windows and
+// their web views, the double-click maximise toggle, and the commands that
+// change a window. The grants of this program allow only the queries and the
+// toggle; the rest is served for pages of programs that grant them.
+
+#include "bridge/module.h"
+#include "platform/platform.h"
+
+namespace casement {
+
+class WindowModule final : public Module {
+public:
+    explicit WindowModule(platform::Backend&);
+    std::string_view name() const override { return "window"; }
+    ModuleCommand const* find_command(std::string_view command) const override { return m_commands.find(command); }
+
+private:
+    CommandTable m_commands;
+};
+
+class WebviewModule final : public Module {
+public:
+    explicit WebviewModule(platform::Backend&);
+    std::string_view name() const override { return "webview"; }
+    ModuleCommand const* find_command(std::string_view command) const override { return m_commands.find(command); }
+
+private:
+    CommandTable m_commands;
+};
+
+// The window a command addresses: the one named by its "label" argument, or
+// the caller's own when the label is absent or empty.
+ErrorOr<platform::Window*> target_window(platform::Backend&, CommandCall const&, char const* not_found = "window not found");
+
+} // namespace casement

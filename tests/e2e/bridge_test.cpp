@@ -1,0 +1,132 @@
+#include "e2e_fixture.h"
+
+namespace casement::e2e {
+
+namespace {
+
+// Starts the program on a probe page and returns what the page reported.
+class BridgeEndToEnd : public EndToEnd {
+protected:
+    nlohmann::json run_probe(std::string const& body, std::string const& head = {})
+    {
+        m_server.page("/", probe_page(body, head));
+        m_program.emplace(CASEMENT_E2E_PROGRAM);
+        auto seen = wait_report_json();
+        EXPECT_FALSE(seen.is_object() && seen.contains("exception")) << seen.dump();
+        return seen;
+    }
+    void TearDown() override
+    {
+        if (m_program) {
+            if (auto window = m_display.wait_window(m_program->pid(), std::chrono::seconds(5)))
+                m_display.request_close(window->id);
+            EXPECT_EQ(m_program->wait_exit(exit_timeout), 0) << m_program->standard_error();
+        }
+    }
+    std::optional<Program> m_program;
+};
+
+} // namespace
+
+TEST_F(BridgeEndToEnd, GrantedAppCommandsAnswerTheHostedPage)
+{
+    auto seen = run_probe(R"js(
+report({
+  version: await call('plugin:app|version'),
+  name: await call('plugin:app|name'),
+  shell: await call('plugin:app|casement_version'),
+  identifier: await call('plugin:app|identifier'),
+  bundle: await call('plugin:app|bundle_type'),
+  multiple: await call('plugin:app|supports_multiple_windows'),
+  labels: bridge.metadata,
+  marker: window.isCasement,
+});)js");
+    EXPECT_EQ(seen["version"], nlohmann::json({ { "ok", "1.0.0" } }));
+    EXPECT_EQ(seen["name"], nlohmann::json({ { "ok", "Quillet Dev" } }));
+    EXPECT_TRUE(seen["shell"]["ok"].is_string()) << seen.dump();
+    EXPECT_EQ(seen["identifier"], nlohmann::json({ { "ok", "com.norvane.quillet.desktop.dev" } }));
+    EXPECT_EQ(seen["bundle"], nlohmann::json({ { "ok", "nsis" } }));
+    EXPECT_EQ(seen["multiple"], nlohmann::json({ { "ok", true } }));
+    EXPECT_EQ(seen["labels"]["currentWindow"]["label"], "main");
+    EXPECT_EQ(seen["labels"]["currentWebview"]["label"], "main");
+    EXPECT_EQ(seen["marker"], true);
+}
+
+TEST_F(BridgeEndToEnd, RefusedAndUnknownCommandsAnswerWithTheirMessages)
+{
+    auto seen = run_probe(R"js(
+report({
+  refused: await call('plugin:window|set_title', { label: 'main', value: 'x' }),
+  tray: await call('plugin:tray|new', {}),
+  unserved: await call('plugin:app|register_listener', {}),
+  application: await call('quit'),
+  bytes: await call('plugin:app|version', new Uint8Array([1, 2, 3])),
+  fetchElsewhere: await call('plugin:__CASEMENT_CHANNEL__|fetch', null, { headers: { 'Casement-Channel-Id': '0' } }),
+});)js");
+    EXPECT_EQ(seen["refused"], nlohmann::json({ { "error", "Command plugin:window|set_title not allowed by ACL" } }));
+    EXPECT_EQ(seen["tray"], nlohmann::json({ { "error", "plugin tray not found" } }));
+    EXPECT_EQ(seen["unserved"], nlohmann::json({ { "error", "Command register_listener not found" } }));
+    EXPECT_EQ(seen["application"], nlohmann::json({ { "error", "Command quit not allowed by ACL" } }));
+    EXPECT_EQ(seen["bytes"], nlohmann::json({ { "ok", "1.0.0" } }));
+    EXPECT_EQ(seen["fetchElsewhere"], nlohmann::json({ { "error", "data not found" } }));
+}
+
+// A call that does not present the run's key is never answered, and the
+// native side says so once on standard error without revealing the key.
+TEST_F(BridgeEndToEnd, AWrongInvocationKeyIsNeverAnswered)
+{
+    auto seen = run_probe(R"js(
+const attempt = fetch('ipc://localhost/' + encodeURIComponent('plugin:app|version'), {
+  method: 'POST', body: '{}',
+  headers: { 'Content-Type': 'application/json', 'Casement-Invoke-Key': 'aaaaaaaaaaaaaaaaaaaa',
+             'Casement-Callback': '1', 'Casement-Error': '2' } }).then(() => 'answered', () => 'failed');
+report({ wrong: await within(attempt, 1500), right: await call('plugin:app|version') });)js");
+    EXPECT_EQ(seen["wrong"], "pending");
+    EXPECT_EQ(seen["right"], nlohmann::json({ { "ok", "1.0.0" } }));
+    auto errors = m_program->standard_error();
+    EXPECT_NE(errors.find("invocation key"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("aaaaaaaaaaaaaaaaaaaa"), std::string::npos);
+}
+
+// A page whose content policy forbids requests to the command endpoint makes
+// the bridge fall back to the message transport for the rest of its life.
+TEST_F(BridgeEndToEnd, FallsBackToTheMessageTransportWhenTheCustomProtocolFails)
+{
+    auto seen = run_probe(R"js(
+report({
+  first: await call('plugin:app|name'),
+  second: await call('plugin:app|version'),
+  refused: await call('plugin:window|set_title', { label: 'main', value: 'x' }),
+});)js",
+        R"html(<meta http-equiv="Content-Security-Policy" content="connect-src 'self'">)html");
+    EXPECT_EQ(seen["first"], nlohmann::json({ { "ok", "Quillet Dev" } }));
+    EXPECT_EQ(seen["second"], nlohmann::json({ { "ok", "1.0.0" } }));
+    EXPECT_EQ(seen["refused"], nlohmann::json({ { "error", "Command plugin:window|set_title not allowed by ACL" } }));
+}
+
+// A frame of the production origin may call the granted commands; a frame of
+// any other origin is refused, although it receives the bridge too.
+TEST_F(BridgeEndToEnd, OnlyTheGrantedOriginsReachTheCommands)
+{
+    m_server.page("/frame", probe_page(R"js(report({ origin: location.origin, version: await call('plugin:app|version') });)js"));
+    auto seen = run_probe(R"js(
+for (const host of ['localhost', '127.0.0.2']) {
+  const frame = document.createElement('iframe');
+  frame.src = 'http://' + host + ':' + location.port + '/frame';
+  document.body.appendChild(frame);
+}
+report({ top: await call('plugin:app|version') });)js");
+    std::map<std::string, nlohmann::json> by_origin;
+    by_origin["top"] = seen;
+    for (int i = 0; i < 2; ++i) {
+        auto frame = wait_report_json();
+        if (frame.is_object() && frame.contains("origin"))
+            by_origin[frame["origin"].get<std::string>()] = frame["version"];
+    }
+    EXPECT_EQ(by_origin["top"]["top"], nlohmann::json({ { "ok", "1.0.0" } }));
+    EXPECT_EQ(by_origin["http://localhost:" + std::to_string(CASEMENT_E2E_PORT)], nlohmann::json({ { "ok", "1.0.0" } }));
+    EXPECT_EQ(by_origin["http://127.0.0.2:" + std::to_string(CASEMENT_E2E_PORT)],
+        nlohmann::json({ { "error", "Command plugin:app|version not allowed by ACL" } }));
+}
+
+} // namespace casement::e2e

@@ -1,0 +1,351 @@
+#include "bridge/page_bridge.h"
+
+#include "bridge/modules/app_module.h"
+#include "bridge_test_support.h"
+#include "context/app_context.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+using namespace casement;
+using namespace casement::testing;
+
+namespace {
+
+// A module for exercising dispatch: its commands are granted by the probe
+// grant table of the test support.
+class ProbeModule final : public Module {
+public:
+    ProbeModule()
+    {
+        m_commands
+            .add("echo",
+                [](CommandCall const& call) -> ErrorOr<InvocationResult> {
+                    auto value = TRY(call.argument<nlohmann::json>("value"));
+                    return InvocationResult::ok_value(value);
+                })
+            .add("throws", [](CommandCall const&) -> ErrorOr<InvocationResult> { throw std::runtime_error("library failure"); })
+            .add(
+                "worker",
+                [this](CommandCall const&) -> ErrorOr<InvocationResult> {
+                    worker_thread = std::this_thread::get_id();
+                    return InvocationResult::ok_value("done");
+                },
+                CommandExecution::WorkerPool)
+            .add("big", [](CommandCall const& call) -> ErrorOr<InvocationResult> {
+                auto size = TRY(call.argument<uint32_t>("size"));
+                std::string text = "{\"a\":\"" + std::string(size - 8, 'x') + "\"}";
+                return InvocationResult::ok_json(std::move(text));
+            });
+    }
+    std::string_view name() const override { return "probe"; }
+    ModuleCommand const* find_command(std::string_view command) const override { return m_commands.find(command); }
+
+    std::thread::id worker_thread;
+
+private:
+    CommandTable m_commands;
+};
+
+// A module that serves nothing, registered under a name that is taken.
+class ShadowedProbe final : public Module {
+public:
+    std::string_view name() const override { return "probe"; }
+};
+
+struct BridgeFixture {
+    std::unique_ptr<PageBridge> bridge;
+    std::shared_ptr<ProbeModule> probe = std::make_shared<ProbeModule>();
+    Caller caller;
+
+    explicit BridgeFixture(GrantTable table)
+        : bridge(make_bridge(std::move(table)))
+    {
+        bridge->register_module(std::make_shared<AppModule>(app_context()));
+        bridge->register_module(probe);
+        bridge->register_module(std::make_shared<ShadowedProbe>());
+    }
+
+    // The one answer of a custom-protocol call: its kind and body.
+    std::pair<std::string, std::string> answer(ProtocolRequest request, std::string window = "main")
+    {
+        auto responses = call(*bridge, caller.context(std::move(window)), std::move(request));
+        EXPECT_EQ(responses.size(), 1u);
+        if (responses.size() != 1)
+            return { "<no answer>", "" };
+        EXPECT_EQ(responses[0].status, 200) << body_text(responses[0]);
+        return { header(responses[0], "Casement-Response"), body_text(responses[0]) };
+    }
+};
+
+ProtocolRequest from_origin(ProtocolRequest request, std::string origin)
+{
+    request.headers.insert_or_assign("Origin", std::move(origin));
+    return request;
+}
+
+using Answer = std::pair<std::string, std::string>;
+
+TEST(PageBridgeCustomProtocol, PreflightIsAnsweredWithoutAnyCheck)
+{
+    BridgeFixture fixture(compiled_in_grants());
+    ProtocolRequest request { .method = "OPTIONS", .path = "/anything", .headers = { { "Origin", "null" } }, .body = {} };
+    CallerContext gone = fixture.caller.context();
+    gone.webview_exists = false;
+    auto responses = call(*fixture.bridge, gone, std::move(request));
+    ASSERT_EQ(responses.size(), 1u);
+    EXPECT_EQ(responses[0].status, 200);
+    EXPECT_TRUE(responses[0].body.empty());
+    EXPECT_EQ(header(responses[0], "Access-Control-Allow-Headers"), "*");
+}
+
+TEST(PageBridgeCustomProtocol, OtherMethodsAreNotAllowed)
+{
+    BridgeFixture fixture(compiled_in_grants());
+    auto request = post("plugin%3Aapp%7Cversion");
+    request.method = "GET";
+    auto responses = call(*fixture.bridge, fixture.caller.context(), std::move(request));
+    ASSERT_EQ(responses.size(), 1u);
+    EXPECT_EQ(responses[0].status, 405);
+    EXPECT_EQ(body_text(responses[0]), "only POST and OPTIONS are allowed");
+}
+
+TEST(PageBridgeCustomProtocol, GoneWebViewAndUndecodableRequestsAre500)
+{
+    BridgeFixture fixture(compiled_in_grants());
+    CallerContext gone = fixture.caller.context();
+    gone.webview_exists = false;
+    auto responses = call(*fixture.bridge, gone, post("plugin%3Aapp%7Cversion"));
+    ASSERT_EQ(responses.size(), 1u);
+    EXPECT_EQ(responses[0].status, 500);
+    EXPECT_EQ(body_text(responses[0]), "failed to acquire webview reference");
+
+    auto undecodable = post("plugin%3Aapp%7Cversion");
+    undecodable.headers.insert_or_assign("Origin", "null");
+    responses = call(*fixture.bridge, fixture.caller.context(), std::move(undecodable));
+    ASSERT_EQ(responses.size(), 1u);
+    EXPECT_EQ(responses[0].status, 500);
+    EXPECT_EQ(body_text(responses[0]), "Origin header is not a valid URL");
+}
+
+struct DispatchCase {
+    char const* name;
+    std::string encoded_key;
+    std::string body;
+    std::string origin;
+    Answer expected;
+};
+
+class Dispatch : public ::testing::TestWithParam<DispatchCase> { };
+
+TEST_P(Dispatch, ChecksInOrderAndAnswersOnce)
+{
+    BridgeFixture fixture(compiled_in_grants());
+    auto const& c = GetParam();
+    EXPECT_EQ(fixture.answer(from_origin(post(c.encoded_key, c.body), c.origin)), c.expected);
+}
+
+std::string const dev { kDevOrigin };
+std::string const local { "casement://localhost" };
+
+INSTANTIATE_TEST_SUITE_P(PageBridge, Dispatch,
+    ::testing::Values(DispatchCase { "Served", "plugin%3Aapp%7Cversion", "{}", dev, { "ok", "\"1.0.0\"" } },
+        // Refused before the arguments are looked at.
+        DispatchCase { "RefusedWithMalformedArguments", "plugin%3Awindow%7Cset_title", R"({"label": 5})", dev,
+            { "error", "\"Command plugin:window|set_title not allowed by ACL\"" } },
+        DispatchCase { "RefusedWithPayloadThatIsNoObject", "plugin%3Awindow%7Cset_title", "[1, 2]", dev,
+            { "error", "\"Command plugin:window|set_title not allowed by ACL\"" } },
+        DispatchCase { "GrantedModuleThatDoesNotExist", "plugin%3Atray%7Cnew", "{}", dev, { "error", "\"plugin tray not found\"" } },
+        DispatchCase { "GrantedCommandNotServed", "plugin%3Aapp%7Cregister_listener", "{}", dev,
+            { "error", "\"Command register_listener not found\"" } },
+        DispatchCase { "LogRefused", "plugin%3Alog%7Clog", "{}", dev, { "error", "\"Command plugin:log|log not allowed by ACL\"" } },
+        DispatchCase { "ModuleKeyWithoutBar", "plugin%3Aapp", "{}", local, { "error", "\"Command plugin:app not allowed by ACL\"" } },
+        DispatchCase { "ApplicationKeyFromRemotePage", "greet", "{}", dev, { "error", "\"Command greet not allowed by ACL\"" } },
+        DispatchCase { "ApplicationKeyFromLocalPage", "greet%7Cx", "{}", local, { "error", "\"Command greet|x not found\"" } },
+        DispatchCase { "FetchPassesTheCheckFromAnywhere", "plugin%3A__CASEMENT_CHANNEL__%7Cfetch", "{}", "https://evil.example",
+            { "error", "\"plugin __CASEMENT_CHANNEL__ not found\"" } }),
+    [](auto const& instance) { return std::string(instance.param.name); });
+
+TEST(PageBridge, RefusalDoesNotReadABytesPayload)
+{
+    BridgeFixture fixture(compiled_in_grants());
+    auto request = from_origin(post("plugin%3Awindow%7Cset_title", "{}"), dev);
+    request.headers.erase("Content-Type");
+    request.body = { 0xff, 0x00 };
+    EXPECT_EQ(fixture.answer(std::move(request)), (Answer { "error", "\"Command plugin:window|set_title not allowed by ACL\"" }));
+}
+
+TEST(PageBridge, FirstRegisteredModuleOfANameServes)
+{
+    BridgeFixture fixture(probe_grants());
+    EXPECT_EQ(fixture.answer(post("plugin%3Aprobe%7Cecho", R"({"value": [1, "two"]})")), (Answer { "ok", R"([1,"two"])" }));
+}
+
+TEST(PageBridge, BytesPayloadWhereAValueIsNeeded)
+{
+    BridgeFixture fixture(probe_grants());
+    auto request = post("plugin%3Aprobe%7Cecho", "raw");
+    request.headers.erase("Content-Type");
+    EXPECT_EQ(fixture.answer(std::move(request)),
+        (Answer { "error",
+            "\"invalid args `value` for command `echo`: command echo expected a value for key value but the IPC call used a bytes payload\"" }));
+}
+
+TEST(PageBridge, EmptyJsonBodyReachesTheCommandAsAnEmptyObject)
+{
+    BridgeFixture fixture(probe_grants());
+    EXPECT_EQ(fixture.answer(post("plugin%3Aprobe%7Cecho", "")),
+        (Answer { "error", "\"invalid args `value` for command `echo`: command echo missing required key value\"" }));
+}
+
+TEST(PageBridge, CommandThatThrowsIsStillAnsweredOnce)
+{
+    BridgeFixture fixture(probe_grants());
+    EXPECT_EQ(fixture.answer(post("plugin%3Aprobe%7Cthrows")), (Answer { "error", "\"library failure\"" }));
+}
+
+TEST(PageBridge, WorkerPoolCommandsRunOffTheCallingThread)
+{
+    BridgeFixture fixture(probe_grants());
+    EXPECT_EQ(fixture.answer(post("plugin%3Aprobe%7Cworker")), (Answer { "ok", "\"done\"" }));
+    EXPECT_NE(fixture.probe->worker_thread, std::thread::id {});
+    EXPECT_NE(fixture.probe->worker_thread, std::this_thread::get_id());
+}
+
+TEST(PageBridge, WorkerPoolCommandsAfterShutdownAreAnsweredWithAnError)
+{
+    BridgeFixture fixture(probe_grants());
+    fixture.bridge->shutdown();
+    EXPECT_EQ(fixture.answer(post("plugin%3Aprobe%7Cworker")), (Answer { "error", "\"the bridge is shutting down\"" }));
+}
+
+TEST(PageBridge, GrantsFollowTheCallingWindow)
+{
+    BridgeFixture fixture(compiled_in_grants());
+    EXPECT_EQ(fixture.answer(post("plugin%3Aapp%7Cversion"), "settings"),
+        (Answer { "error", "\"Command plugin:app|version not allowed by ACL\"" }));
+}
+
+// A wrong invocation key drops the call: no answer, and one line on standard
+// error that names neither the run's key nor the presented one.
+TEST(PageBridgeInvocationKey, WrongKeyOnTheCustomProtocolIsNeverAnswered)
+{
+    BridgeFixture fixture(compiled_in_grants());
+    auto request = post("plugin%3Aapp%7Cversion");
+    request.headers.insert_or_assign("Casement-Invoke-Key", "presented-wrong-key!");
+
+    ::testing::internal::CaptureStderr();
+    auto responses = call(*fixture.bridge, fixture.caller.context(), std::move(request));
+    std::string logged = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(responses.empty());
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1);
+    EXPECT_TRUE(logged.ends_with("\n"));
+    EXPECT_NE(logged.find("invocation key did not match"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find(test_key_text()), std::string::npos);
+    EXPECT_EQ(logged.find("presented-wrong-key!"), std::string::npos);
+}
+
+TEST(PageBridgeInvocationKey, WrongKeyIsCheckedBeforeTheAccessCheck)
+{
+    BridgeFixture fixture(compiled_in_grants());
+    auto request = post("plugin%3Awindow%7Cset_title");
+    request.headers.insert_or_assign("Casement-Invoke-Key", "");
+    ::testing::internal::CaptureStderr();
+    auto responses = call(*fixture.bridge, fixture.caller.context(), std::move(request));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(responses.empty());
+}
+
+TEST(PageBridgeInvocationKey, WrongKeyOnTheMessageTransportQueuesNoScript)
+{
+    BridgeFixture fixture(compiled_in_grants());
+    ::testing::internal::CaptureStderr();
+    fixture.bridge->handle_posted_message(fixture.caller.context(), message_text("plugin:app|version", {}, nullptr, test_key_text() + "x"),
+        url("https://dev.quillet.norvane-apps.com/?desktop=1"));
+    std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(fixture.caller.page->scripts().empty());
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1);
+    EXPECT_EQ(logged.find(test_key_text()), std::string::npos);
+}
+
+// Message transport: answers come back as scripts queued in the page.
+struct MessageFixture : BridgeFixture {
+    using BridgeFixture::BridgeFixture;
+
+    std::vector<std::string> post_message(std::string const& text, std::string document = "https://dev.quillet.norvane-apps.com/?desktop=1")
+    {
+        bridge->handle_posted_message(caller.context(), text, url(document));
+        bridge->shutdown();
+        return caller.page->scripts();
+    }
+};
+
+TEST(PageBridgeMessages, SuccessIsADirectAnswerToTheSuccessCallback)
+{
+    MessageFixture fixture(compiled_in_grants());
+    EXPECT_EQ(fixture.post_message(message_text("plugin:app|version")),
+        (std::vector<std::string> { R"(window.__CASEMENT_INTERNALS__.runCallback(11, "1.0.0"))" }));
+}
+
+TEST(PageBridgeMessages, FailureGoesToTheErrorCallback)
+{
+    MessageFixture fixture(compiled_in_grants());
+    EXPECT_EQ(fixture.post_message(message_text("plugin:window|set_title", { { "label", 5 } })),
+        (std::vector<std::string> { R"(window.__CASEMENT_INTERNALS__.runCallback(22, "Command plugin:window|set_title not allowed by ACL"))" }));
+}
+
+TEST(PageBridgeMessages, DocumentAddressDecidesTheOrigin)
+{
+    MessageFixture fixture(compiled_in_grants());
+    EXPECT_EQ(fixture.post_message(message_text("greet"), std::string(kLocalPage)),
+        (std::vector<std::string> { R"(window.__CASEMENT_INTERNALS__.runCallback(22, "Command greet not found"))" }));
+}
+
+TEST(PageBridgeMessages, UnreadableMessageIsReportedToTheConsole)
+{
+    MessageFixture fixture(compiled_in_grants());
+    EXPECT_EQ(fixture.post_message(R"({"callback": 1})"), (std::vector<std::string> { R"(console.error("missing field `cmd`"))" }));
+}
+
+TEST(PageBridgeMessages, NothingHappensWhenTheWebViewIsGone)
+{
+    MessageFixture fixture(compiled_in_grants());
+    CallerContext gone = fixture.caller.context();
+    gone.webview_exists = false;
+    fixture.bridge->handle_posted_message(gone, "not json", url(kLocalPage));
+    fixture.bridge->handle_posted_message(gone, message_text("plugin:app|version"), url(kLocalPage));
+    EXPECT_TRUE(fixture.caller.page->scripts().empty());
+}
+
+TEST(PageBridgeMessages, BlockedCustomProtocolKeepsLargeObjectsInOneDirectScript)
+{
+    MessageFixture fixture(probe_grants());
+    auto scripts = fixture.post_message(message_text("plugin:probe|big", { { "size", 9000 } }, { { "customProtocolIpcBlocked", true } }));
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_TRUE(scripts[0].starts_with(R"(window.__CASEMENT_INTERNALS__.runCallback(11, {"a":"xxx)")) << scripts[0].substr(0, 80);
+    EXPECT_EQ(fixture.bridge->parked_payloads()->size(), 0u);
+}
+
+TEST(PageBridgeMessages, WithTheCustomProtocolLargeObjectsAreParked)
+{
+    MessageFixture fixture(probe_grants());
+    auto scripts = fixture.post_message(message_text("plugin:probe|big", { { "size", 9000 } }));
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(scripts[0].find("\"a\":\"xxx"), std::string::npos);
+    EXPECT_EQ(fixture.bridge->parked_payloads()->size(), 1u);
+}
+
+TEST(PageBridgeMessages, WorkerPoolAnswersAreQueuedToo)
+{
+    MessageFixture fixture(probe_grants());
+    EXPECT_EQ(fixture.post_message(message_text("plugin:probe|worker")),
+        (std::vector<std::string> { R"(window.__CASEMENT_INTERNALS__.runCallback(11, "done"))" }));
+}
+
+} // namespace
