@@ -101,6 +101,13 @@ std::string PathRules::render(PathParts const& parts) const
     std::string text = parts.prefix;
     if (parts.has_root)
         text += separator();
+    // A relative path whose first name looks like a drive ("a\..\C:x" once
+    // normalised) keeps a leading ".\" so that it is not read back as one.
+    if (m_flavor == PathFlavor::Windows && text.empty() && !parts.components.empty()) {
+        auto first = parts.components.front();
+        if (first.size() >= 2 && is_ascii_letter(first[0]) && first[1] == ':')
+            text = ".\\";
+    }
     for (size_t i = 0; i < parts.components.size(); ++i) {
         if (i > 0)
             text += separator();
@@ -136,15 +143,16 @@ std::string PathRules::normalize(std::string_view path) const
 
 std::string PathRules::join(std::span<std::string const> paths) const
 {
-    std::string joined;
+    // The first text alone decides the prefix and root: it is normalised
+    // first, so that a bare root followed by a name ("\\" and "srv") cannot
+    // run together into a UNC prefix ("\\srv").
+    std::optional<std::string> joined;
     for (auto const& path : paths) {
         if (path.empty())
             continue;
-        if (!joined.empty())
-            joined += separator();
-        joined += path;
+        joined = joined ? append(*joined, path) : normalize(path);
     }
-    return normalize(joined);
+    return joined ? normalize(*joined) : std::string(".");
 }
 
 ErrorOr<std::string> PathRules::dirname(std::string_view path) const

@@ -26,7 +26,15 @@ bool is_visible_ascii(std::string_view value)
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && !HeaderNameLess {}(a, b) && !HeaderNameLess {}(b, a);
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
+        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
+        if (x != y)
+            return false;
+    }
+    return true;
 }
 
 std::string_view trim_whitespace(std::string_view text)
@@ -43,20 +51,45 @@ std::string_view string_view_of(RawBytes const& bytes)
     return { reinterpret_cast<char const*>(bytes.data()), bytes.size() };
 }
 
+// The headers decoding reads, found in one pass over the request's headers
+// (cheaper than a lookup each: most names share long prefixes).
+struct DecodingHeaders {
+    std::string const* content_type { nullptr };
+    std::string const* invoke_key { nullptr };
+    std::string const* origin { nullptr };
+    std::string const* callback { nullptr };
+    std::string const* error_callback { nullptr };
+
+    explicit DecodingHeaders(HeaderMap const& headers)
+    {
+        for (auto const& [name, value] : headers) {
+            if (equals_ignoring_ascii_case(name, "Content-Type"))
+                content_type = &value;
+            else if (equals_ignoring_ascii_case(name, kInvokeKeyHeader))
+                invoke_key = &value;
+            else if (equals_ignoring_ascii_case(name, "Origin"))
+                origin = &value;
+            else if (equals_ignoring_ascii_case(name, kCallbackHeader))
+                callback = &value;
+            else if (equals_ignoring_ascii_case(name, kErrorCallbackHeader))
+                error_callback = &value;
+        }
+    }
+};
+
 // A header that must be present and readable as text.
-ErrorOr<std::string_view> text_header(HeaderMap const& headers, std::string_view name, std::string_view role)
+ErrorOr<std::string_view> text_header(std::string const* value, std::string_view name, std::string_view role)
 {
-    auto it = headers.find(name);
-    if (it == headers.end())
+    if (!value)
         return Error("missing " + std::string(name) + " header");
-    if (!is_visible_ascii(it->second))
+    if (!is_visible_ascii(*value))
         return Error(std::string(role) + " header value must be a string");
-    return std::string_view(it->second);
+    return std::string_view(*value);
 }
 
-ErrorOr<CallbackId> callback_header(HeaderMap const& headers, std::string_view name, std::string_view role)
+ErrorOr<CallbackId> callback_header(std::string const* value, std::string_view name, std::string_view role)
 {
-    auto text = TRY(text_header(headers, name, role));
+    auto text = TRY(text_header(value, name, role));
     auto id = parse_u32_decimal(text);
     if (!id)
         return Error(std::string(role) + " header value must be a numeric string");
@@ -65,12 +98,11 @@ ErrorOr<CallbackId> callback_header(HeaderMap const& headers, std::string_view n
 
 // The content type the body is read as; an absent or unreadable header
 // means raw bytes.
-ErrorOr<std::string_view> content_type(HeaderMap const& headers)
+ErrorOr<std::string_view> content_type(std::string const* header)
 {
-    auto it = headers.find("Content-Type");
-    if (it == headers.end() || !is_visible_ascii(it->second))
+    if (!header || !is_visible_ascii(*header))
         return kOctetStream;
-    std::string_view value = trim_whitespace(it->second);
+    std::string_view value = trim_whitespace(*header);
     if (MediaType::parse(value).is_error())
         return Error("unknown content type");
     return value;
@@ -83,7 +115,8 @@ ErrorOr<InvocationBody> body_of(std::string_view type, RawBytes&& body)
     if (equals_ignoring_ascii_case(type, kOctetStream))
         return InvocationBody(std::move(body));
     if (equals_ignoring_ascii_case(type, kJson)) {
-        if (body.empty())
+        // An empty body, and the payload of a call without arguments.
+        if (body.empty() || string_view_of(body) == "{}")
             return InvocationBody(nlohmann::json::object());
         auto value = TRY(read_json(string_view_of(body)));
         return InvocationBody(std::move(value));
@@ -93,14 +126,18 @@ ErrorOr<InvocationBody> body_of(std::string_view type, RawBytes&& body)
 
 // Every answer of the endpoint may be read by pages of any origin, the
 // response-kind header included.
-ProtocolResponse response(int status, std::optional<std::string_view> type, RawBytes body)
+ProtocolResponse response(int status, std::optional<std::string_view> type, RawBytes body, std::optional<std::string_view> kind = {})
 {
+    // Inserted in the map's order, each after the one before, so no
+    // insertion has to search.
     ProtocolResponse response;
     response.status = status;
-    response.headers.emplace("Access-Control-Allow-Origin", "*");
-    response.headers.emplace("Access-Control-Expose-Headers", kResponseKindHeader);
+    response.headers.emplace_hint(response.headers.end(), "Access-Control-Allow-Origin", "*");
+    response.headers.emplace_hint(response.headers.end(), "Access-Control-Expose-Headers", kResponseKindHeader);
+    if (kind)
+        response.headers.emplace_hint(response.headers.end(), kResponseKindHeader, *kind);
     if (type)
-        response.headers.emplace("Content-Type", *type);
+        response.headers.emplace_hint(response.headers.end(), "Content-Type", *type);
     response.body = std::move(body);
     return response;
 }
@@ -112,9 +149,9 @@ RawBytes bytes_of(std::string_view text)
 
 } // namespace
 
-ErrorOr<InvocationRequest> decode_custom_protocol_request(ProtocolRequest&& protocol_request)
+ErrorOr<InvocationRequest> decode_custom_protocol_request(ProtocolRequest&& protocol_request, OriginAddressCache* origins)
 {
-    HeaderMap const& headers = protocol_request.headers;
+    DecodingHeaders headers(protocol_request.headers);
     InvocationRequest request;
 
     std::string_view path = protocol_request.path;
@@ -122,24 +159,20 @@ ErrorOr<InvocationRequest> decode_custom_protocol_request(ProtocolRequest&& prot
         path.remove_prefix(1);
     request.command_key = utf8_lossy(percent_decode(path));
 
-    auto type = TRY(content_type(headers));
-    request.presented_key = TRY(text_header(headers, kInvokeKeyHeader, "invoke key"));
+    auto type = TRY(content_type(headers.content_type));
+    request.presented_key = TRY(text_header(headers.invoke_key, kInvokeKeyHeader, "invoke key"));
 
-    auto origin_text = TRY([&]() -> ErrorOr<std::string_view> {
-        auto it = headers.find("Origin");
-        if (it == headers.end())
-            return Error("missing Origin header");
-        if (!is_visible_ascii(it->second))
-            return Error("Origin header value must be a string");
-        return std::string_view(it->second);
-    }());
-    auto origin = Url::parse(origin_text);
+    if (!headers.origin)
+        return Error("missing Origin header");
+    if (!is_visible_ascii(*headers.origin))
+        return Error("Origin header value must be a string");
+    auto origin = origins ? origins->parse(*headers.origin) : Url::parse(*headers.origin);
     if (origin.is_error())
         return Error("Origin header is not a valid URL");
     request.requesting_address = origin.release_value();
 
-    request.callback = TRY(callback_header(headers, kCallbackHeader, "callback"));
-    request.error = TRY(callback_header(headers, kErrorCallbackHeader, "error"));
+    request.callback = TRY(callback_header(headers.callback, kCallbackHeader, "callback"));
+    request.error = TRY(callback_header(headers.error_callback, kErrorCallbackHeader, "error"));
     // `type` may point into the headers, so the body is read before they move.
     request.body = TRY(body_of(type, std::move(protocol_request.body)));
     request.headers = std::move(protocol_request.headers);
@@ -166,22 +199,14 @@ ProtocolResponse request_failure_response(std::string_view message)
 ProtocolResponse invocation_response(InvocationResult result)
 {
     switch (result.kind()) {
-    case InvocationResult::Kind::Json: {
-        auto answer = response(200, kJson, bytes_of(result.json_text()));
-        answer.headers.emplace(kResponseKindHeader, "ok");
-        return answer;
-    }
-    case InvocationResult::Kind::Bytes: {
-        auto answer = response(200, kOctetStream, result.release_bytes());
-        answer.headers.emplace(kResponseKindHeader, "ok");
-        return answer;
-    }
+    case InvocationResult::Kind::Json:
+        return response(200, kJson, bytes_of(result.json_text()), "ok");
+    case InvocationResult::Kind::Bytes:
+        return response(200, kOctetStream, result.release_bytes(), "ok");
     case InvocationResult::Kind::Failure:
         break;
     }
-    auto answer = response(200, kJson, bytes_of(write_json(result.failure_value())));
-    answer.headers.emplace(kResponseKindHeader, "error");
-    return answer;
+    return response(200, kJson, bytes_of(write_json(result.failure_value())), "error");
 }
 
 } // namespace casement

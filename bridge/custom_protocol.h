@@ -7,6 +7,7 @@
 
 #include "base/error.h"
 #include "bridge/invocation.h"
+#include "bridge/origin_address_cache.h"
 
 #include <string>
 #include <string_view>
@@ -29,8 +30,9 @@ struct ProtocolResponse {
 
 // Decodes a POST in a fixed order (command key, content type, invocation
 // key, Origin, callback id, error callback id, body), stopping at the first
-// failure. The headers are moved into the result.
-ErrorOr<InvocationRequest> decode_custom_protocol_request(ProtocolRequest&&);
+// failure. The headers are moved into the result. `origins`, when given,
+// spares reading the same "Origin" value again.
+ErrorOr<InvocationRequest> decode_custom_protocol_request(ProtocolRequest&&, OriginAddressCache* origins = nullptr);
 
 // The answer to OPTIONS: 200, empty, every header allowed.
 ProtocolResponse preflight_response();

@@ -1,16 +1,31 @@
 #include "bridge/invocation.h"
 
+#include <algorithm>
+#include <array>
+
 namespace casement {
+
+namespace {
+
+// Every header lookup of every call compares names, so letter case is folded
+// through a table rather than with branches per character.
+constexpr std::array<unsigned char, 256> ascii_lower_case = [] {
+    std::array<unsigned char, 256> table {};
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i + 32 : i);
+    return table;
+}();
+
+} // namespace
 
 bool HeaderNameLess::operator()(std::string_view a, std::string_view b) const
 {
     size_t length = std::min(a.size(), b.size());
     for (size_t i = 0; i < length; ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        char x = lower(a[i]);
-        char y = lower(b[i]);
+        unsigned char x = ascii_lower_case[static_cast<unsigned char>(a[i])];
+        unsigned char y = ascii_lower_case[static_cast<unsigned char>(b[i])];
         if (x != y)
-            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+            return x < y;
     }
     return a.size() < b.size();
 }

@@ -10,6 +10,7 @@
 #include "bridge/invocation.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,8 @@ public:
     // Must be callable from any thread; commands must outlive the module's
     // registration in the bridge.
     virtual ModuleCommand const* find_command(std::string_view) const { return nullptr; }
+    // A script the module adds to every page, if any.
+    virtual std::optional<std::string_view> page_script() const { return std::nullopt; }
 };
 
 // The commands of a module, looked up by name.

@@ -30,7 +30,10 @@ ErrorOr<OriginClassifier> OriginClassifier::create(std::string_view local_origin
     // "<scheme>.localhost"; served under its own scheme, it is reached over
     // http(s) under that same name.
     classifier.m_local_http_host = is_http_or_https(origin.value()) ? origin.value().hostname() : localhost_subdomain(origin.value().scheme());
-    classifier.m_base_address = frontend_address ? std::move(*frontend_address) : origin.release_value();
+    Url const& base = frontend_address ? *frontend_address : origin.value();
+    classifier.m_base_scheme = base.scheme();
+    classifier.m_base_host = base.hostname();
+    classifier.m_base_port = base.port_or_default();
     for (auto const& scheme : all_webview_schemes)
         classifier.m_all_webview_hosts.push_back(localhost_subdomain(scheme));
     return classifier;
@@ -38,8 +41,8 @@ ErrorOr<OriginClassifier> OriginClassifier::create(std::string_view local_origin
 
 bool OriginClassifier::is_local(Url const& address) const
 {
+    std::string host = address.hostname();
     if (is_http_or_https(address)) {
-        std::string host = address.hostname();
         if (host == m_local_http_host)
             return true;
         for (auto const& scheme_host : m_all_webview_hosts) {
@@ -47,8 +50,7 @@ bool OriginClassifier::is_local(Url const& address) const
                 return true;
         }
     }
-    return address.scheme() == m_base_address.scheme() && address.hostname() == m_base_address.hostname()
-        && address.port_or_default() == m_base_address.port_or_default();
+    return address.scheme() == m_base_scheme && host == m_base_host && address.port_or_default() == m_base_port;
 }
 
 OriginClass OriginClassifier::classify(Url const& requesting_address) const

@@ -15,6 +15,7 @@
 #include "base/url.h"
 #include "context/origin_class.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,7 +45,10 @@ private:
 
     // The host of the local scheme when it is reached over http(s).
     std::string m_local_http_host;
-    Url m_base_address;
+    // The application's base address, taken apart once.
+    std::string m_base_scheme;
+    std::string m_base_host;
+    std::optional<uint16_t> m_base_port;
     std::vector<std::string> m_all_webview_hosts;
 };
 

@@ -72,7 +72,7 @@ void PageBridge::handle_custom_protocol(CallerContext const& caller, ProtocolReq
     if (!caller.webview_exists)
         return respond(request_failure_response("failed to acquire webview reference"));
 
-    auto decoded = decode_custom_protocol_request(std::move(request));
+    auto decoded = decode_custom_protocol_request(std::move(request), &m_origin_addresses);
     if (decoded.is_error())
         return respond(request_failure_response(decoded.error().message()));
 

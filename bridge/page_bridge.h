@@ -73,6 +73,7 @@ private:
     std::shared_ptr<ScopeReader const> m_scopes;
     InvocationKey m_key;
     OriginClassifier m_origins;
+    OriginAddressCache m_origin_addresses;
     std::shared_ptr<ChannelDataQueue> m_parked_payloads;
     std::vector<std::shared_ptr<Module>> m_modules;
     // Last, so that it is joined before the modules its tasks use go away.

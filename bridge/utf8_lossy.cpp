@@ -52,7 +52,26 @@ size_t well_formed_length(std::string_view bytes, size_t* valid_prefix)
     return length;
 }
 
+bool is_valid_utf8(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        size_t valid_prefix = 0;
+        size_t length = well_formed_length(bytes, &valid_prefix);
+        if (length == 0)
+            return false;
+        bytes.remove_prefix(length);
+    }
+    return true;
+}
+
 } // namespace
+
+std::string utf8_lossy(std::string&& bytes)
+{
+    if (is_valid_utf8(bytes))
+        return std::move(bytes);
+    return utf8_lossy(std::string_view(bytes));
+}
 
 std::string utf8_lossy(std::string_view bytes)
 {

@@ -10,5 +10,7 @@
 namespace casement {
 
 std::string utf8_lossy(std::string_view bytes);
+// The same, returning `bytes` itself when it is valid already.
+std::string utf8_lossy(std::string&& bytes);
 
 } // namespace casement

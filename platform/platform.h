@@ -8,6 +8,7 @@
 #include "base/url.h"
 #include "context/window_config.h"
 #include "platform/geometry.h"
+#include "platform/native_menu.h"
 
 #include <cstdint>
 #include <functional>
@@ -47,6 +48,17 @@ using SchemeResponder = std::function<void(SchemeResponse)>;
 
 class Window;
 
+// Changes a window reports, in physical pixels.
+struct WindowEvent {
+    enum class Kind { Resized, Moved, Destroyed, Focused, Blurred, ScaleChanged, ThemeChanged, DragEntered, DragOver, DragDropped, DragLeft };
+    Kind kind;
+    Size size {};         // Resized, ScaleChanged
+    Position position {}; // Moved, Drag*
+    double scale_factor { 1 };
+    Theme theme { Theme::Light };
+    std::vector<std::string> paths {}; // DragEntered, DragDropped
+};
+
 // What the shell does with the traffic of a web view. Called on the main thread.
 class WebViewClient {
 public:
@@ -56,6 +68,12 @@ public:
     // A text the top-level document posted through window.ipc.postMessage,
     // with that document's address as the engine knows it.
     virtual void message_posted(Window&, std::string text, std::string document_address) = 0;
+    // The web view started loading a new top-level document.
+    virtual void page_load_started(Window&) = 0;
+    // The user or the system asks the window to close. Returns true to keep
+    // the window open (the page takes over the close).
+    virtual bool close_requested(Window&) = 0;
+    virtual void window_event(Window&, WindowEvent const&) = 0;
 };
 
 // What a web view is created with, besides its window's entry.
@@ -128,6 +146,9 @@ public:
     virtual std::vector<Monitor> available_monitors() = 0;
     virtual std::optional<Monitor> monitor_from_point(double x, double y) = 0;
     virtual Position cursor_position() = 0;
+
+    // The native menus of the windows: menu bars and popups. Main thread only.
+    virtual NativeMenus& menus() = 0;
 
     // Queues work for the main thread; callable from any thread.
     virtual void post_to_main(std::function<void()> work) = 0;

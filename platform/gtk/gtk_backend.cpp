@@ -224,11 +224,13 @@ ErrorOr<Window*> GtkBackend::create_window(WindowConfig const& config, WebViewSe
 {
     auto window = TRY(GtkWebWindow::create(*this, config, setup, context_for(setup.data_folder, setup.schemes), icon));
     m_windows.push_back(std::move(window));
+    m_menus.window_created(*m_windows.back());
     return static_cast<Window*>(m_windows.back().get());
 }
 
 void GtkBackend::window_destroyed(GtkWebWindow* window)
 {
+    m_menus.window_destroyed(window->label());
     // Destroy the wrapper later: this runs inside the widget's destroy signal.
     post_to_main([this, window] {
         std::erase_if(m_windows, [window](auto const& owned) { return owned.get() == window; });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gtk/gtk_native_menus.h"
 #include "platform/gtk/gtk_web_window.h"
 #include "platform/platform.h"
 
@@ -27,6 +28,7 @@ public:
     std::vector<Monitor> available_monitors() override;
     std::optional<Monitor> monitor_from_point(double x, double y) override;
     Position cursor_position() override;
+    NativeMenus& menus() override { return m_menus; }
     std::optional<std::string> user_data_folder() const override;
 
     // Called by a window once its native widget has been destroyed.
@@ -46,6 +48,7 @@ private:
     };
     std::vector<SharedContext> m_contexts;
     std::vector<std::unique_ptr<GtkWebWindow>> m_windows;
+    GtkNativeMenus m_menus { *this };
     std::optional<Error> m_ready_error;
     std::thread::id m_main_thread { std::this_thread::get_id() };
 };

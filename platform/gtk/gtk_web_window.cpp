@@ -99,14 +99,22 @@ ErrorOr<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(GtkBackend& backend,
     g_object_unref(policies);
     g_object_unref(content);
     self->m_web_view = web_view;
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web_view));
+    self->m_layout = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_end(GTK_BOX(self->m_layout), GTK_WIDGET(web_view), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window), self->m_layout);
 
     if (config.drag_drop_enabled)
         self->take_file_drops();
 
+    self->connect_window_events();
+
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
         auto* destroyed = static_cast<GtkWebWindow*>(data);
+        if (destroyed->m_client)
+            destroyed->m_client->window_event(*destroyed, WindowEvent { .kind = WindowEvent::Kind::Destroyed });
         destroyed->m_window = nullptr;
+        destroyed->m_layout = nullptr;
+        destroyed->m_menu_bar = nullptr;
         destroyed->m_web_view = nullptr;
         destroyed->m_backend.window_destroyed(destroyed);
     }),
@@ -308,6 +316,26 @@ std::optional<Monitor> GtkWebWindow::current_monitor() const
     return monitor_facts(monitor);
 }
 
+void GtkWebWindow::set_menu_bar(GtkWidget* menu_bar)
+{
+    if (m_menu_bar)
+        gtk_widget_destroy(m_menu_bar);
+    m_menu_bar = nullptr;
+    if (!menu_bar)
+        return;
+    if (!m_layout) {
+        // The window is gone: drop the new bar's floating reference.
+        g_object_ref_sink(menu_bar);
+        gtk_widget_destroy(menu_bar);
+        g_object_unref(menu_bar);
+        return;
+    }
+    m_menu_bar = menu_bar;
+    gtk_box_pack_start(GTK_BOX(m_layout), menu_bar, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(m_layout), menu_bar, 0);
+    gtk_widget_show_all(menu_bar);
+}
+
 Position GtkWebWindow::webview_position() const
 {
     if (!m_window || !m_web_view)
@@ -345,33 +373,5 @@ GtkWebWindow::~GtkWebWindow()
     }
 }
 
-// Files dragged onto the window belong to the shell: without this the web view
-// would navigate to the first dropped file. The handlers run before the web
-// view's own and stop it from seeing the drag.
-void GtkWebWindow::take_file_drops()
-{
-    auto* widget = GTK_WIDGET(m_web_view);
-    g_signal_connect(widget, "drag-motion", G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, int, int, guint time, gpointer) -> gboolean {
-        gdk_drag_status(context, GDK_ACTION_COPY, time);
-        return TRUE;
-    }),
-        this);
-    g_signal_connect(widget, "drag-leave", G_CALLBACK(+[](GtkWidget* target, GdkDragContext*, guint, gpointer) {
-        g_signal_stop_emission_by_name(target, "drag-leave");
-    }),
-        this);
-    g_signal_connect(widget, "drag-drop", G_CALLBACK(+[](GtkWidget* target, GdkDragContext* context, int, int, guint time, gpointer) -> gboolean {
-        GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");
-        gtk_drag_get_data(target, context, uri_list, time);
-        return TRUE;
-    }),
-        this);
-    g_signal_connect(widget, "drag-data-received",
-        G_CALLBACK(+[](GtkWidget* target, GdkDragContext* context, int, int, GtkSelectionData*, guint, guint time, gpointer) {
-            g_signal_stop_emission_by_name(target, "drag-data-received");
-            gtk_drag_finish(context, TRUE, FALSE, time);
-        }),
-        this);
-}
 
 } // namespace casement::platform

@@ -11,7 +11,8 @@ namespace casement::platform {
 
 class GtkBackend;
 
-// A GTK top-level window whose only child is a WebKitGTK web view.
+// A GTK top-level window showing a WebKitGTK web view, below a menu bar when
+// the window has a menu.
 class GtkWebWindow final : public Window {
 public:
     static ErrorOr<std::unique_ptr<GtkWebWindow>> create(GtkBackend&, WindowConfig const&, WebViewSetup const&, WebKitWebContext*,
@@ -38,6 +39,9 @@ public:
 
     WebKitWebView* web_view() const { return m_web_view; }
     GtkWidget* native_window() const { return m_window; }
+    // Puts `menu_bar` above the web view in place of the previous one, which
+    // is destroyed; null leaves the web view alone in the window.
+    void set_menu_bar(GtkWidget* menu_bar);
     WebViewClient* client() const { return m_client; }
 
 private:
@@ -48,11 +52,16 @@ private:
     }
 
     void take_file_drops();
+    void connect_window_events();
+    void report(WindowEvent const&);
     void install_message_endpoint(WebKitUserContentManager*);
 
     GtkBackend& m_backend;
     std::string m_label;
     GtkWidget* m_window { nullptr };
+    // A vertical box holding the menu bar, if any, above the web view.
+    GtkWidget* m_layout { nullptr };
+    GtkWidget* m_menu_bar { nullptr };
     WebKitWebView* m_web_view { nullptr };
     WebViewClient* m_client { nullptr };
     // What GTK does not keep per window.
@@ -60,6 +69,14 @@ private:
     bool m_minimizable { true };
     bool m_always_on_top { false };
     std::string m_first_address;
+    // Last reported geometry, to tell moves from resizes.
+    Size m_reported_size {};
+    Position m_reported_position {};
+    double m_reported_scale { 0 };
+    // A drag in progress over the web view.
+    bool m_drag_inside { false };
+    bool m_drag_dropping { false };
+    std::vector<std::string> m_drag_paths;
 };
 
 } // namespace casement::platform

@@ -1,6 +1,16 @@
 #include "src/lib/app.h"
+#include "bridge/events/listener_table.h"
+#include "bridge/events/shell_event.h"
 #include "bridge/modules/app_module.h"
 #include "bridge/modules/channel_module.h"
+#include "bridge/modules/event_module.h"
+#include "bridge/modules/image_module.h"
+#include "bridge/modules/menu/default_menu.h"
+#include "bridge/modules/menu_module.h"
+#include "bridge/modules/path_module.h"
+#include "bridge/modules/resources_module.h"
+#include "bridge/scripts/module_page_scripts.h"
+#include "platform/known_folders.h"
 #include "bridge/modules/window_module.h"
 #include "bridge/scripts/startup_script_parts.h"
 #include "src/lib/window_creation.h"
@@ -15,27 +25,50 @@ ErrorOr<std::unique_ptr<App>> App::create(std::unique_ptr<platform::Backend> bac
         StartupScriptSettings { .os_name = std::string(kLinuxOsName), .lock_prototypes = context.config.security.lock_prototypes }));
     auto grants = std::make_shared<GrantTableGuard>(std::move(context.grants));
     auto bridge = std::make_shared<PageBridge>(std::move(grants), std::move(key), std::move(origins));
+    auto events = std::make_shared<EventListeners>();
+    auto resources = std::make_shared<ResourceTable>();
 
-    // Built-in modules first, in their fixed order, then the program's own.
+    // The built-in modules in their fixed order, then the program's own.
+    bridge->register_module(std::make_shared<PathModule>(PathModuleEnvironment {
+        .flavor = host_path_flavor(),
+        .app_id = context.config.app_id,
+        .known_folder = platform::known_folder,
+        .resource_folder = platform::executable_folder(),
+    }));
+    bridge->register_module(std::make_shared<EventModule>(events));
     bridge->register_module(std::make_shared<WindowModule>(*backend));
     bridge->register_module(std::make_shared<WebviewModule>(*backend));
     bridge->register_module(std::make_shared<AppModule>(context));
+    bridge->register_module(std::make_shared<ResourcesModule>(resources));
+    bridge->register_module(std::make_shared<ImageModule>(resources));
+    bridge->register_module(std::make_shared<MenuModule>(resources, bridge->parked_payloads(), backend->menus(), about_app_metadata(context)));
     bridge->register_module(std::make_shared<ChannelModule>(bridge->parked_payloads()));
     for (auto& module : program_modules)
-        bridge->register_module(std::move(module));
+        bridge->register_module(module);
 
-    return std::unique_ptr<App>(new App(std::move(backend), std::move(context), std::move(bridge), std::move(scripts), std::move(setup)));
+    // Page scripts of the modules: the program's first, then the built-in ones.
+    for (auto const& module : program_modules) {
+        if (auto script = module->page_script())
+            scripts.add_module_script(*script);
+    }
+    scripts.add_module_script(TRY(build_path_module_script(host_path_flavor() == PathFlavor::Windows ? "\\" : "/",
+        host_path_flavor() == PathFlavor::Windows ? ";" : ":")));
+    scripts.add_module_script(event_module_page_script());
+    scripts.add_module_script(TRY(build_drag_region_script(kLinuxOsName)));
+
+    return std::unique_ptr<App>(new App(std::move(backend), std::move(context), std::move(bridge), std::move(events), std::move(scripts), std::move(setup)));
 }
 
-App::App(std::unique_ptr<platform::Backend> backend, AppContext context, std::shared_ptr<PageBridge> bridge, StartupScriptBuilder scripts,
-    SetupStep setup)
+App::App(std::unique_ptr<platform::Backend> backend, AppContext context, std::shared_ptr<PageBridge> bridge, std::shared_ptr<EventListeners> events,
+    StartupScriptBuilder scripts, SetupStep setup)
     : m_backend(std::move(backend))
     , m_context(std::move(context))
     , m_bridge(std::move(bridge))
+    , m_events(std::move(events))
     , m_scripts(std::move(scripts))
     , m_setup(std::move(setup))
 {
-    m_client = std::make_unique<ShellWebViewClient>(*m_backend, m_bridge, *m_context.assets);
+    m_client = std::make_unique<ShellWebViewClient>(*m_backend, m_bridge, m_events, *m_context.assets);
 }
 
 App::~App()
@@ -62,6 +95,8 @@ ErrorOr<void> App::on_ready()
         auto const& icon = m_context.default_window_icon;
         TRY(create_configured_window(*m_backend, m_context.config, window, platform::RgbaImage { icon.width, icon.height, icon.rgba },
             std::move(texts), m_client.get()));
+        m_events->emit_shell_event(shell_event::kWindowCreated, { { "label", window.label } }, ShellEventRule::All, window.label);
+        m_events->emit_shell_event(shell_event::kWebviewCreated, { { "label", window.label } }, ShellEventRule::All, window.label);
     }
     m_context.assets->prepare();
     if (m_setup)

@@ -5,6 +5,7 @@
 // event loop.
 
 #include "bridge/invocation_key.h"
+#include "bridge/events/listener_table.h"
 #include "bridge/module.h"
 #include "bridge/page_bridge.h"
 #include "bridge/scripts/startup_scripts.h"
@@ -38,12 +39,13 @@ public:
     PageBridge& bridge() { return *m_bridge; }
 
 private:
-    App(std::unique_ptr<platform::Backend>, AppContext, std::shared_ptr<PageBridge>, StartupScriptBuilder, SetupStep);
+    App(std::unique_ptr<platform::Backend>, AppContext, std::shared_ptr<PageBridge>, std::shared_ptr<EventListeners>, StartupScriptBuilder, SetupStep);
     ErrorOr<void> on_ready();
 
     std::unique_ptr<platform::Backend> m_backend;
     AppContext const m_context;
     std::shared_ptr<PageBridge> m_bridge;
+    std::shared_ptr<EventListeners> m_events;
     StartupScriptBuilder m_scripts;
     std::unique_ptr<ShellWebViewClient> m_client;
     SetupStep m_setup;

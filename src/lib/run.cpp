@@ -1,6 +1,7 @@
 #include "src/lib/run.h"
 #include "base/fatal.h"
 #include "bridge/opener/opener_module.h"
+#include "platform/launcher.h"
 #include "src/lib/app_builder.h"
 
 #include <cstdio>
@@ -50,7 +51,7 @@ AppContext build_context_on_its_thread(std::unique_ptr<AssetStore> assets)
 void run()
 {
     auto builder = unwrap_or_abort(AppBuilder::create_default(platform::fill_random), "unable to draw the invocation key");
-    builder.register_module(std::make_unique<OpenerModule>(/* link_click_script */ true));
+    builder.register_module(std::make_shared<OpenerModule>(/* link_click_script */ true, platform::make_launcher()));
     builder.setup([](App&) -> ErrorOr<void> { return {}; });
 
     auto assets = unwrap_or_abort(EmbeddedAssetStore::create(bundled_assets()), "the embedded asset table is malformed");

@@ -4,6 +4,7 @@
 // posted messages to the page bridge, the local origin ("casement") to the
 // embedded assets.
 
+#include "bridge/events/listener_table.h"
 #include "bridge/page_bridge.h"
 #include "context/local_asset_handler.h"
 #include "platform/platform.h"
@@ -15,10 +16,13 @@ namespace casement {
 
 class ShellWebViewClient final : public platform::WebViewClient {
 public:
-    ShellWebViewClient(platform::Backend&, std::shared_ptr<PageBridge>, AssetStore const&);
+    ShellWebViewClient(platform::Backend&, std::shared_ptr<PageBridge>, std::shared_ptr<EventListeners>, AssetStore const&);
 
     void scheme_request(platform::Window&, std::string const& scheme, platform::SchemeRequest, platform::SchemeResponder) override;
     void message_posted(platform::Window&, std::string text, std::string document_address) override;
+    void page_load_started(platform::Window&) override;
+    bool close_requested(platform::Window&) override;
+    void window_event(platform::Window&, platform::WindowEvent const&) override;
 
 private:
     CallerContext caller_for(platform::Window&);
@@ -26,6 +30,7 @@ private:
 
     platform::Backend& m_backend;
     std::shared_ptr<PageBridge> m_bridge;
+    std::shared_ptr<EventListeners> m_events;
     AssetStore const& m_assets;
     // Per web view, fixed from its first address.
     std::map<std::string, std::unique_ptr<LocalAssetHandler>, std::less<>> m_asset_handlers;

@@ -32,7 +32,7 @@ void remove_folder(std::string const& path)
     std::filesystem::remove_all(path, ignored);
 }
 
-Program::Program(std::string const& path, std::map<std::string, std::string> const& overrides)
+Program::Program(std::string const& path, std::map<std::string, std::string> const& overrides, std::vector<std::string> const& arguments)
 {
     m_scratch = make_scratch_folder();
     m_data_home = m_scratch + "/data";
@@ -65,10 +65,14 @@ Program::Program(std::string const& path, std::map<std::string, std::string> con
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, m_stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::string program_path = path;
-    char* argv[] = { program_path.data(), nullptr };
+    std::vector<std::string> words { path };
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
     m_started = std::chrono::steady_clock::now();
-    if (posix_spawn(&m_pid, program_path.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+    if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
         m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace casement::e2e {
@@ -14,7 +15,7 @@ namespace casement::e2e {
 class Program {
 public:
     // `environment` entries override the inherited environment.
-    Program(std::string const& path, std::map<std::string, std::string> const& environment = {});
+    Program(std::string const& path, std::map<std::string, std::string> const& environment = {}, std::vector<std::string> const& arguments = {});
     ~Program(); // kills the process if it still runs
 
     pid_t pid() const { return m_pid; }

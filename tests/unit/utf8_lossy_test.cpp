@@ -20,6 +20,7 @@ class Utf8Lossy : public ::testing::TestWithParam<Case> { };
 TEST_P(Utf8Lossy, ReplacesEachMaximalIllFormedSubsequenceOnce)
 {
     EXPECT_EQ(utf8_lossy(GetParam().bytes), GetParam().expected);
+    EXPECT_EQ(utf8_lossy(std::string(GetParam().bytes)), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Utf8, Utf8Lossy,

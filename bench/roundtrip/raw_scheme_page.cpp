@@ -1,0 +1,54 @@
+// A bare WebKitGTK window with one custom scheme that answers every request
+// at once with none of the shell's logic (it only reads the request body):
+// the floor against which the bridge's round trip is measured.
+// Usage: raw_scheme_page URL
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace {
+
+void answer(WebKitURISchemeRequest* request, gpointer)
+{
+    // Any handler of a call must at least read the call's payload.
+    if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
+        char buffer[4096];
+        while (g_input_stream_read(body, buffer, sizeof buffer, nullptr, nullptr) > 0) { }
+        g_object_unref(body);
+    }
+    static char const body[] = "\"1.0.0\"";
+    GInputStream* stream = g_memory_input_stream_new_from_data(body, sizeof body - 1, nullptr);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, sizeof body - 1);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+    soup_message_headers_append(headers, "Access-Control-Allow-Headers", "*");
+    soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Casement-Response");
+    soup_message_headers_append(headers, "Casement-Response", "ok");
+    soup_message_headers_append(headers, "Content-Type", "application/json");
+    webkit_uri_scheme_response_set_content_type(response, "application/json");
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 || !gtk_init_check(nullptr, nullptr))
+        return 2;
+    WebKitWebContext* context = webkit_web_context_new_ephemeral();
+    webkit_web_context_register_uri_scheme(context, "ipc", answer, nullptr, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, "ipc");
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "ipc");
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 1280, 820);
+    GtkWidget* view = webkit_web_view_new_with_context(context);
+    gtk_container_add(GTK_CONTAINER(window), view);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
+    gtk_widget_show_all(window);
+    gtk_main();
+    return 0;
+}

@@ -1,0 +1,124 @@
+#include "e2e_fixture.h"
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+namespace casement::e2e {
+
+namespace {
+
+class WindowEndToEnd : public EndToEnd {
+protected:
+    nlohmann::json run_probe(std::string const& body)
+    {
+        m_server.page("/", probe_page(body));
+        m_program.emplace(CASEMENT_E2E_PROGRAM);
+        return wait_report_json();
+    }
+    void TearDown() override
+    {
+        if (m_program) {
+            if (auto window = m_display.wait_window(m_program->pid(), std::chrono::seconds(5)))
+                m_display.request_close(window->id);
+            EXPECT_EQ(m_program->wait_exit(exit_timeout), 0) << m_program->standard_error();
+        }
+    }
+    std::optional<Program> m_program;
+};
+
+// A window manager for the tests that need one (maximising is its job).
+class WindowManager {
+public:
+    WindowManager()
+    {
+        char const* argv[] = { "openbox", "--sm-disable", nullptr };
+        if (posix_spawnp(&m_pid, "openbox", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            m_pid = -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ~WindowManager()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool running() const { return m_pid > 0; }
+
+private:
+    pid_t m_pid { -1 };
+};
+
+} // namespace
+
+TEST_F(WindowEndToEnd, QueriesDescribeTheMainWindow)
+{
+    auto seen = run_probe(R"js(
+report({
+  windows: await call('plugin:window|get_all_windows'),
+  title: await call('plugin:window|title', { label: 'main' }),
+  ownTitle: await call('plugin:window|title', { label: '' }),
+  callerTitle: await call('plugin:window|title'),
+  missing: await call('plugin:window|title', { label: 'nope' }),
+  size: await call('plugin:window|inner_size', { label: 'main' }),
+  scale: await call('plugin:window|scale_factor', {}),
+  resizable: await call('plugin:window|is_resizable', {}),
+  decorated: await call('plugin:window|is_decorated', {}),
+  theme: await call('plugin:window|theme', {}),
+  primary: await call('plugin:window|primary_monitor'),
+  cursor: await call('plugin:window|cursor_position'),
+  activity: await call('plugin:window|activity_name', {}),
+  webviews: await call('plugin:webview|get_all_webviews'),
+  webviewSize: await call('plugin:webview|webview_size', {}),
+  webviewMissing: await call('plugin:webview|webview_size', { label: 'nope' }),
+  devtools: await call('plugin:webview|internal_toggle_devtools', {}),
+  badLabel: await call('plugin:window|title', { label: 7 }),
+});)js");
+    ASSERT_TRUE(seen.is_object());
+    EXPECT_EQ(seen["windows"]["ok"], nlohmann::json::array({ "main" }));
+    EXPECT_EQ(seen["title"]["ok"], "Quillet Dev");
+    EXPECT_EQ(seen["ownTitle"]["ok"], "Quillet Dev");
+    EXPECT_EQ(seen["callerTitle"]["ok"], "Quillet Dev");
+    EXPECT_EQ(seen["missing"]["error"], "window not found");
+    EXPECT_EQ(seen["size"]["ok"], nlohmann::json({ { "width", 1280 }, { "height", 820 } }));
+    EXPECT_EQ(seen["scale"]["ok"], 1);
+    EXPECT_EQ(seen["resizable"]["ok"], true);
+    EXPECT_EQ(seen["decorated"]["ok"], true);
+    EXPECT_TRUE(seen["theme"]["ok"] == "light" || seen["theme"]["ok"] == "dark") << seen["theme"];
+    EXPECT_EQ(seen["primary"]["ok"]["scaleFactor"], 1);
+    EXPECT_TRUE(seen["primary"]["ok"]["size"]["width"].is_number());
+    EXPECT_TRUE(seen["cursor"]["ok"]["x"].is_number());
+    EXPECT_EQ(seen["activity"]["error"], "Command activity_name not found");
+    EXPECT_EQ(seen["webviews"]["ok"], nlohmann::json::array({ { { "windowLabel", "main" }, { "label", "main" } } }));
+    EXPECT_EQ(seen["webviewSize"]["ok"], nlohmann::json({ { "width", 1280 }, { "height", 820 } }));
+    EXPECT_EQ(seen["webviewMissing"]["error"], "webview not found");
+    EXPECT_EQ(seen["devtools"]["error"], "Command internal_toggle_devtools not found");
+    EXPECT_TRUE(seen["badLabel"]["error"].get<std::string>().starts_with("invalid args `label` for command `title`: ")) << seen["badLabel"];
+}
+
+TEST_F(WindowEndToEnd, TheMaximiseToggleMaximisesAndRestores)
+{
+    WindowManager manager;
+    if (!manager.running())
+        GTEST_SKIP() << "openbox is not installed";
+    auto seen = run_probe(R"js(
+const settle = () => new Promise((resolve) => setTimeout(resolve, 700));
+const before = await call('plugin:window|is_maximized', {});
+await call('plugin:window|internal_toggle_maximize', {});
+await settle();
+const maximised = await call('plugin:window|is_maximized', {});
+const bigger = await call('plugin:window|inner_size', {});
+await call('plugin:window|internal_toggle_maximize', {});
+await settle();
+report({ before, maximised, bigger, after: await call('plugin:window|is_maximized', {}),
+         restored: await call('plugin:window|inner_size', {}) });)js");
+    EXPECT_EQ(seen["before"]["ok"], false);
+    EXPECT_EQ(seen["maximised"]["ok"], true);
+    EXPECT_GT(seen["bigger"]["ok"]["width"].get<int>(), 1280);
+    EXPECT_EQ(seen["after"]["ok"], false);
+    EXPECT_EQ(seen["restored"]["ok"], nlohmann::json({ { "width", 1280 }, { "height", 820 } }));
+}
+
+} // namespace casement::e2e

@@ -1,0 +1,80 @@
+#include "bridge/opener/reveal_plan.h"
+
+#include "opener_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace casement;
+using namespace casement::testing;
+using platform::RevealGroup;
+
+namespace {
+
+std::string outcome(ErrorOr<std::vector<RevealGroup>> const& result)
+{
+    if (result.is_error())
+        return "error: " + result.error().message();
+    std::string text;
+    for (auto const& group : result.value()) {
+        text += group.parent + " {";
+        for (auto const& item : group.items)
+            text += " " + item;
+        text += " } ";
+    }
+    return text;
+}
+
+struct RevealCase {
+    char const* name;
+    PathFlavor flavor;
+    std::vector<std::string> paths;
+    std::string expected;
+};
+
+class RevealPlanning : public ::testing::TestWithParam<RevealCase> { };
+
+TEST_P(RevealPlanning, PreparesEveryPathThenGroupsByParent)
+{
+    auto files = GetParam().flavor == PathFlavor::Posix
+        ? made_up_file_system(PathFlavor::Posix, "/home/ann", { "/", "/home/ann/a.txt", "/home/ann/b.txt", "/srv/c.txt", "/srv" })
+        : made_up_file_system(PathFlavor::Windows, "C:\\Users\\ann", { "C:\\", "C:\\Users\\ann\\a.txt", "C:\\Users\\ann\\b.txt", "D:\\c.txt" });
+    EXPECT_EQ(outcome(plan_reveal(GetParam().paths, files)), GetParam().expected);
+}
+
+constexpr auto posix = PathFlavor::Posix;
+constexpr auto windows = PathFlavor::Windows;
+
+INSTANTIATE_TEST_SUITE_P(Opener, RevealPlanning,
+    ::testing::Values(RevealCase { "EmptyList", posix, {}, "" },
+        RevealCase { "OneFile", posix, { "/home/ann/a.txt" }, "/home/ann { /home/ann/a.txt } " },
+        RevealCase { "RelativeToCurrentDirectory", posix, { "b.txt", "./a.txt" }, "/home/ann { /home/ann/b.txt /home/ann/a.txt } " },
+        RevealCase { "SameFolderTwiceIsOneGroup", posix, { "/home/ann/b.txt", "/srv/c.txt", "/home/ann/a.txt" },
+            "/home/ann { /home/ann/b.txt /home/ann/a.txt } /srv { /srv/c.txt } " },
+        RevealCase { "AFolderItselfIsAnItemOfItsParent", posix, { "/srv" }, "/ { /srv } " },
+        RevealCase { "MissingFile", posix, { "/home/ann/a.txt", "/home/ann/missing.txt" }, "error: path doesn't exist" },
+        RevealCase { "MissingBeforeRootStillSaysMissing", posix, { "/", "/nope" }, "error: path doesn't exist" },
+        RevealCase { "Root", posix, { "/home/ann/a.txt", "/" }, "error: Path doesn't have a parent: /" },
+        RevealCase { "EmptyPath", posix, { "/home/ann/a.txt", "" }, "error: cannot make an empty path absolute" },
+        RevealCase { "NulInPath", posix, { std::string("/home/ann/a.txt\0/x", 18) }, "error: strings passed to WinAPI cannot contain NULs" },
+        RevealCase { "FirstFailureWins", posix, { "/nope", "" }, "error: path doesn't exist" },
+        RevealCase { "VerbatimPrefixIsKeptOnPosix", posix, { "\\\\?\\C:\\a" }, "error: path doesn't exist" },
+        RevealCase { "WindowsGroups", windows, { "a.txt", "D:\\c.txt", "C:/Users/ann/b.txt" },
+            "C:\\Users\\ann { C:\\Users\\ann\\a.txt C:\\Users\\ann\\b.txt } D:\\ { D:\\c.txt } " },
+        RevealCase { "WindowsVerbatimPrefixGoes", windows, { "\\\\?\\C:\\Users\\ann\\a.txt" }, "C:\\Users\\ann { C:\\Users\\ann\\a.txt } " },
+        RevealCase { "WindowsDriveRoot", windows, { "C:\\" }, "error: Path doesn't have a parent: C:\\" },
+        RevealCase { "WindowsVerbatimDriveRoot", windows, { "\\\\?\\C:\\" }, "error: Path doesn't have a parent: C:\\" },
+        RevealCase { "WindowsMissing", windows, { "C:\\Users\\ann\\a.txt", "C:\\nope.txt" }, "error: path doesn't exist" }),
+    [](auto const& test) { return std::string(test.param.name); });
+
+TEST(RevealPlanning, AnUnreadableCurrentDirectoryFailsRelativePaths)
+{
+    auto files = made_up_file_system(PathFlavor::Posix, "/", { "/srv/c.txt" });
+    files.current_directory = []() -> ErrorOr<std::string> { return Error("No such file or directory"); };
+    EXPECT_EQ(outcome(plan_reveal(std::vector<std::string> { "/srv/c.txt" }, files)), "/srv { /srv/c.txt } ");
+    EXPECT_EQ(outcome(plan_reveal(std::vector<std::string> { "c.txt" }, files)), "error: failed to read current dir: No such file or directory");
+}
+
+} // namespace
