@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: unit and end-to-end tests (debug),
-# the same under AddressSanitizer + UBSan, and the Windows cross-compile of the
-# portable core. Starts its own X server when no display is set.
+# Builds everything and runs every test: unit, page-script and end-to-end
+# tests under AddressSanitizer + UBSan (warnings are errors), the unit tests
+# under ThreadSanitizer, and the Windows cross-compile of the portable core.
+# Starts its own X server when no display is set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -18,17 +19,15 @@ if [ -z "${DISPLAY:-}" ]; then
     done
 fi
 
-for preset in ci asan; do
-    echo "== $preset"
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset"
-    ctest --preset "$preset"
-done
+echo "== asan"
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ctest --preset asan
 
 echo "== tsan (unit tests: the portable core's threads)"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan --target unit_tests
-ctest --preset tsan -LE e2e
+ctest --preset tsan -L unit
 
 echo "== mingw-w64 cross-compile of the portable core"
 cmake --preset mingw-core >/dev/null
