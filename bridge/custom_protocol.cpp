@@ -24,17 +24,10 @@ bool is_visible_ascii(std::string_view value)
     return std::all_of(value.begin(), value.end(), [](char c) { return c == '\t' || (c >= 32 && c <= 126); });
 }
 
+// Media types compare like header names.
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
+    return header_names_equal(a, b);
 }
 
 std::string_view trim_whitespace(std::string_view text)
@@ -63,15 +56,15 @@ struct DecodingHeaders {
     explicit DecodingHeaders(HeaderMap const& headers)
     {
         for (auto const& [name, value] : headers) {
-            if (equals_ignoring_ascii_case(name, "Content-Type"))
+            if (header_names_equal(name, "Content-Type"))
                 content_type = &value;
-            else if (equals_ignoring_ascii_case(name, kInvokeKeyHeader))
+            else if (header_names_equal(name, kInvokeKeyHeader))
                 invoke_key = &value;
-            else if (equals_ignoring_ascii_case(name, "Origin"))
+            else if (header_names_equal(name, "Origin"))
                 origin = &value;
-            else if (equals_ignoring_ascii_case(name, kCallbackHeader))
+            else if (header_names_equal(name, kCallbackHeader))
                 callback = &value;
-            else if (equals_ignoring_ascii_case(name, kErrorCallbackHeader))
+            else if (header_names_equal(name, kErrorCallbackHeader))
                 error_callback = &value;
         }
     }
@@ -103,6 +96,9 @@ ErrorOr<std::string_view> content_type(std::string const* header)
     if (!header || !is_visible_ascii(*header))
         return kOctetStream;
     std::string_view value = trim_whitespace(*header);
+    // The two types the page sends need no parsing.
+    if (equals_ignoring_ascii_case(value, kJson) || equals_ignoring_ascii_case(value, kOctetStream))
+        return value;
     if (MediaType::parse(value).is_error())
         return Error("unknown content type");
     return value;

@@ -30,4 +30,15 @@ bool HeaderNameLess::operator()(std::string_view a, std::string_view b) const
     return a.size() < b.size();
 }
 
+bool header_names_equal(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (ascii_lower_case[static_cast<unsigned char>(a[i])] != ascii_lower_case[static_cast<unsigned char>(b[i])])
+            return false;
+    }
+    return true;
+}
+
 } // namespace casement

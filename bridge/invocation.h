@@ -30,6 +30,9 @@ struct HeaderNameLess {
 };
 using HeaderMap = std::map<std::string, std::string, HeaderNameLess>;
 
+// Whether two header names are the same without regard to ASCII letter case.
+bool header_names_equal(std::string_view a, std::string_view b);
+
 struct InvocationRequest {
     std::string command_key; // already percent-decoded
     CallbackId callback { 0 };

@@ -17,11 +17,14 @@ ShellWebViewClient::ShellWebViewClient(platform::Backend& backend, std::shared_p
 
 CallerContext ShellWebViewClient::caller_for(platform::Window& window)
 {
+    auto page = m_pages.find(window.label());
+    if (page == m_pages.end())
+        page = m_pages.emplace(window.label(), std::make_shared<WindowScriptSink>(m_backend, window.label())).first;
     // The window and its one web view share the label.
     return CallerContext {
         .window_label = window.label(),
         .webview_label = window.label(),
-        .page = std::make_shared<WindowScriptSink>(m_backend, window.label()),
+        .page = page->second,
         .webview_exists = true,
     };
 }
@@ -98,7 +101,9 @@ void ShellWebViewClient::window_event(platform::Window& window, platform::Window
         return emit(shell_event::kMove, { { "x", std::lround(event.position.x) }, { "y", std::lround(event.position.y) } });
     case Kind::Destroyed:
         emit(shell_event::kDestroyed, nullptr);
-        return m_events->forget_webview(window.label());
+        m_events->forget_webview(window.label());
+        m_pages.erase(window.label());
+        return;
     case Kind::Focused:
         return emit(shell_event::kFocus, nullptr);
     case Kind::Blurred:

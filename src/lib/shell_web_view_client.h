@@ -32,6 +32,9 @@ private:
     std::shared_ptr<PageBridge> m_bridge;
     std::shared_ptr<EventListeners> m_events;
     AssetStore const& m_assets;
+    // Per web view, for the life of the run: listeners and channels hold on
+    // to the page through it.
+    std::map<std::string, std::shared_ptr<PageScriptSink>, std::less<>> m_pages;
     // Per web view, fixed from its first address.
     std::map<std::string, std::unique_ptr<LocalAssetHandler>, std::less<>> m_asset_handlers;
 };

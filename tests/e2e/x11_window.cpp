@@ -143,4 +143,11 @@ void X11Display::request_close(unsigned long window)
     XSync(display, False);
 }
 
+void X11Display::resize(unsigned long window, int width, int height)
+{
+    Display* display = display_of(m_display);
+    XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display, False);
+}
+
 } // namespace casement::e2e

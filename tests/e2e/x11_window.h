@@ -33,6 +33,8 @@ public:
     std::optional<WindowFacts> facts(unsigned long window);
     // Sends WM_DELETE_WINDOW, as a window manager does for the close button.
     void request_close(unsigned long window);
+    // Resizes the window as a user dragging its border would.
+    void resize(unsigned long window, int width, int height);
 
 private:
     void* m_display { nullptr };
