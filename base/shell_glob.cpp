@@ -1,4 +1,5 @@
 #include "base/shell_glob.h"
+#include "base/utf8.h"
 
 namespace casement {
 
@@ -14,33 +15,9 @@ struct DecodedChar {
 // ever equals the same stray byte.
 DecodedChar decode_at(std::string_view text, size_t position)
 {
-    auto byte = static_cast<unsigned char>(text[position]);
-    auto stray = DecodedChar { 0x110000u + byte, 1 };
-    if (byte < 0x80)
-        return { byte, 1 };
-    size_t length = 0;
-    char32_t value = 0;
-    char32_t minimum = 0;
-    if ((byte & 0xE0) == 0xC0) {
-        length = 2, value = byte & 0x1F, minimum = 0x80;
-    } else if ((byte & 0xF0) == 0xE0) {
-        length = 3, value = byte & 0x0F, minimum = 0x800;
-    } else if ((byte & 0xF8) == 0xF0) {
-        length = 4, value = byte & 0x07, minimum = 0x10000;
-    } else {
-        return stray;
-    }
-    if (position + length > text.size())
-        return stray;
-    for (size_t i = 1; i < length; ++i) {
-        auto next = static_cast<unsigned char>(text[position + i]);
-        if ((next & 0xC0) != 0x80)
-            return stray;
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return stray;
-    return { value, length };
+    if (auto sequence = decode_utf8_at(text, position))
+        return { sequence->code_point, sequence->length };
+    return { 0x110000u + static_cast<unsigned char>(text[position]), 1 };
 }
 
 // Reads the bracket expression that starts at `open` (the "["). Returns the

@@ -1,4 +1,5 @@
 #include "base/url_pattern.h"
+#include "base/utf8.h"
 
 #include "base/percent_encoding.h"
 
@@ -49,33 +50,9 @@ struct CodePoint {
 // sequence reads as U+FFFD of length one, as a USVString would hold it.
 CodePoint decode_at(std::string_view text, size_t position)
 {
-    constexpr CodePoint replacement { 0xFFFD, 1 };
-    auto byte = static_cast<unsigned char>(text[position]);
-    if (byte < 0x80)
-        return { byte, 1 };
-    size_t length = 0;
-    char32_t value = 0;
-    char32_t minimum = 0;
-    if ((byte & 0xE0) == 0xC0) {
-        length = 2, value = byte & 0x1F, minimum = 0x80;
-    } else if ((byte & 0xF0) == 0xE0) {
-        length = 3, value = byte & 0x0F, minimum = 0x800;
-    } else if ((byte & 0xF8) == 0xF0) {
-        length = 4, value = byte & 0x07, minimum = 0x10000;
-    } else {
-        return replacement;
-    }
-    if (position + length > text.size())
-        return replacement;
-    for (size_t i = 1; i < length; ++i) {
-        auto next = static_cast<unsigned char>(text[position + i]);
-        if ((next & 0xC0) != 0x80)
-            return replacement;
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return replacement;
-    return { value, length };
+    if (auto sequence = decode_utf8_at(text, position))
+        return { sequence->code_point, sequence->length };
+    return { 0xFFFD, 1 };
 }
 
 std::string without_tabs_and_newlines(std::string_view value)

@@ -80,8 +80,10 @@ std::optional<Entry> parse_line(std::string_view line, std::string_view home)
     }
     if (!closed)
         return {};
+    // push_back rather than assigning "/": GCC 12 reports a false overlap
+    // (-Wrestrict) for that assignment at -O3.
     if (folder.empty())
-        folder = "/";
+        folder.push_back('/');
     return Entry { std::string(name), without_trailing_slashes(std::move(folder)) };
 }
 

@@ -150,7 +150,9 @@ void PageBridge::dispatch(CallerContext const& caller, InvocationRequest request
     if (command->execution == CommandExecution::CallingThread)
         return answerer.answer(run_command(*command, call));
 
-    // The task holds the module, so the command it points to stays alive.
+    // The task holds the module, so the command it points to stays alive. It
+    // answers through its own copy of the answerer; this one answers only
+    // when the task was refused and so will never run.
     auto task = [module, command, call = std::move(call), answerer]() mutable { answerer.answer(run_command(*command, call)); };
     if (!m_workers.post(std::move(task)))
         answerer.answer(InvocationResult::error("the bridge is shutting down"));

@@ -58,6 +58,8 @@ public:
     void dispatch(CallerContext const& caller, InvocationRequest, Answerer);
 
     std::shared_ptr<GrantTableGuard> const& grants() const { return m_grants; }
+    // The table where message-transport answers park large payloads; the
+    // channel module's fetch command must serve from this same table.
     std::shared_ptr<ChannelDataQueue> const& parked_payloads() const { return m_parked_payloads; }
     WorkerPool& worker_pool() { return m_workers; }
 

@@ -1,5 +1,6 @@
 #include "bridge/events/event_name.h"
 
+#include "base/utf8.h"
 #include "bridge/events/unicode_alphanumeric.h"
 
 #include <cstdint>
@@ -14,43 +15,11 @@ namespace {
 // U+10FFFF included).
 std::optional<char32_t> take_code_point(std::string_view& text)
 {
-    auto byte = [&](size_t index) { return static_cast<uint8_t>(text[index]); };
-    uint8_t lead = byte(0);
-    if (lead < 0x80) {
-        text.remove_prefix(1);
-        return lead;
-    }
-    // The sequence's length, the lead byte's payload bits, and the smallest
-    // code point that needs that many bytes.
-    size_t length = 0;
-    char32_t code_point = 0;
-    char32_t smallest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        code_point = lead & 0x1F;
-        smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        code_point = lead & 0x0F;
-        smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        code_point = lead & 0x07;
-        smallest = 0x10000;
-    } else {
+    auto sequence = decode_utf8_at(text, 0);
+    if (!sequence)
         return std::nullopt;
-    }
-    if (text.size() < length)
-        return std::nullopt;
-    for (size_t index = 1; index < length; ++index) {
-        if ((byte(index) & 0xC0) != 0x80)
-            return std::nullopt;
-        code_point = (code_point << 6) | (byte(index) & 0x3F);
-    }
-    if (code_point < smallest || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF))
-        return std::nullopt;
-    text.remove_prefix(length);
-    return code_point;
+    text.remove_prefix(sequence->length);
+    return sequence->code_point;
 }
 
 bool is_allowed_character(char32_t code_point)

@@ -5,26 +5,7 @@ namespace casement::e2e {
 namespace {
 
 // Starts the program on a probe page and returns what the page reported.
-class BridgeEndToEnd : public EndToEnd {
-protected:
-    nlohmann::json run_probe(std::string const& body, std::string const& head = {})
-    {
-        m_server.page("/", probe_page(body, head));
-        m_program.emplace(CASEMENT_E2E_PROGRAM);
-        auto seen = wait_report_json();
-        EXPECT_FALSE(seen.is_object() && seen.contains("exception")) << seen.dump();
-        return seen;
-    }
-    void TearDown() override
-    {
-        if (m_program) {
-            if (auto window = m_display.wait_window(m_program->pid(), std::chrono::seconds(5)))
-                m_display.request_close(window->id);
-            EXPECT_EQ(m_program->wait_exit(exit_timeout), 0) << m_program->standard_error();
-        }
-    }
-    std::optional<Program> m_program;
-};
+using BridgeEndToEnd = ProbeEndToEnd;
 
 } // namespace
 

@@ -81,3 +81,35 @@ const within = (promise, ms) => Promise.race([promise, new Promise((resolve) => 
 }
 
 } // namespace casement::e2e
+
+namespace casement::e2e {
+
+// Runs the program on a probe page; the window is closed at the end of the
+// test unless the test already ended the program, and must exit with 0.
+class ProbeEndToEnd : public EndToEnd {
+protected:
+    void start(std::string const& body, std::string const& head = {})
+    {
+        m_server.page("/", probe_page(body, head));
+        m_program.emplace(CASEMENT_E2E_PROGRAM);
+    }
+    nlohmann::json run_probe(std::string const& body, std::string const& head = {})
+    {
+        start(body, head);
+        auto seen = wait_report_json();
+        EXPECT_FALSE(seen.is_object() && seen.contains("exception")) << seen.dump();
+        return seen;
+    }
+    void TearDown() override
+    {
+        if (!m_program || m_program->wait_exit(std::chrono::milliseconds(0)))
+            return;
+        if (auto window = m_display.wait_window(m_program->pid(), std::chrono::seconds(5)))
+            m_display.request_close(window->id);
+        EXPECT_EQ(m_program->wait_exit(exit_timeout), 0) << m_program->standard_error();
+    }
+    std::optional<Program> m_program;
+};
+
+} // namespace casement::e2e
+

@@ -19,21 +19,13 @@ const listen = async (tag, event, target) => {
 const settle = (ms = 300) => new Promise((resolve) => setTimeout(resolve, ms));
 )js";
 
-class EventEndToEnd : public EndToEnd {
-protected:
-    void start(std::string const& body)
-    {
-        m_server.page("/", probe_page(event_helpers + body));
-        m_program.emplace(CASEMENT_E2E_PROGRAM);
-    }
-    std::optional<Program> m_program;
-};
+using EventEndToEnd = ProbeEndToEnd;
 
 } // namespace
 
 TEST_F(EventEndToEnd, ListenersReceiveWhatTheirTargetsMatch)
 {
-    start(R"js(
+    start(event_helpers + R"js(
 const ids = [
   await listen('window', 'ping', { kind: 'Window', label: 'main' }),
   await listen('webviewWindow', 'ping', { kind: 'WebviewWindow', label: 'main' }),
@@ -81,7 +73,7 @@ report({ ids, received, badName });)js");
 
 TEST_F(EventEndToEnd, AResizeReachesWindowListenersNotAnyLabelOnes)
 {
-    start(R"js(
+    start(event_helpers + R"js(
 await listen('window', 'casement://resize', { kind: 'Window', label: 'main' });
 await listen('anyLabel', 'casement://resize', { kind: 'AnyLabel', label: 'main' });
 report('listening');
@@ -105,7 +97,7 @@ report(received);)js");
 // close to the page; once the page stops listening, a close goes through.
 TEST_F(EventEndToEnd, ACloseIsHandedToAPageThatListensForIt)
 {
-    start(R"js(
+    start(event_helpers + R"js(
 const id = await listen('close', 'casement://close-requested', { kind: 'Window', label: 'main' });
 await listen('any', 'casement://close-requested', { kind: 'Any' });
 report('listening');
@@ -129,7 +121,7 @@ report({ received, destroy });)js");
 
 TEST_F(EventEndToEnd, OnlyAnAnyListenerDoesNotKeepTheWindowOpen)
 {
-    start(R"js(
+    start(event_helpers + R"js(
 await listen('any', 'casement://close-requested', { kind: 'Any' });
 report('listening');)js");
     ASSERT_EQ(wait_report_json(), "listening");

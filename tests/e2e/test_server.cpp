@@ -104,7 +104,7 @@ void write_all(int fd, std::string const& data)
 TestServer::TestServer(uint16_t port)
 {
     for (uint32_t host : { 0x7f000001u, 0x7f000002u }) {
-        int listener = socket(AF_INET, SOCK_STREAM, 0);
+        int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         int yes = 1;
         setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         sockaddr_in address {};
@@ -170,7 +170,7 @@ std::vector<HttpRequest> TestServer::requests() const
 void TestServer::accept_loop(int listener)
 {
     while (!m_stopping) {
-        int fd = accept(listener, nullptr, nullptr);
+        int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
         std::lock_guard lock(m_mutex);

@@ -9,24 +9,7 @@ namespace casement::e2e {
 
 namespace {
 
-class WindowEndToEnd : public EndToEnd {
-protected:
-    nlohmann::json run_probe(std::string const& body)
-    {
-        m_server.page("/", probe_page(body));
-        m_program.emplace(CASEMENT_E2E_PROGRAM);
-        return wait_report_json();
-    }
-    void TearDown() override
-    {
-        if (m_program) {
-            if (auto window = m_display.wait_window(m_program->pid(), std::chrono::seconds(5)))
-                m_display.request_close(window->id);
-            EXPECT_EQ(m_program->wait_exit(exit_timeout), 0) << m_program->standard_error();
-        }
-    }
-    std::optional<Program> m_program;
-};
+using WindowEndToEnd = ProbeEndToEnd;
 
 // A window manager for the tests that need one (maximising is its job).
 class WindowManager {

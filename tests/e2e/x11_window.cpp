@@ -67,6 +67,9 @@ std::string utf8_property(Display* display, Window window, char const* name)
 X11Display::X11Display()
     : m_display(XOpenDisplay(nullptr))
 {
+    // Windows of other processes come and go while we look at them; Xlib's
+    // default handler would end the test run on the first BadWindow.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 }
 
 X11Display::~X11Display()
