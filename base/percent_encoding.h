@@ -43,4 +43,7 @@ void append_percent_encoded(
 // not be valid UTF-8.
 std::string percent_decode(std::string_view text);
 
+// The value of an ASCII hex digit, or -1 for any other character.
+int hex_digit_value(int c);
+
 } // namespace casement
