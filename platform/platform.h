@@ -9,6 +9,7 @@
 #include "context/window_config.h"
 #include "platform/geometry.h"
 #include "platform/native_menu.h"
+#include "platform/window_change.h"
 
 #include <cstdint>
 #include <functional>
@@ -114,8 +115,10 @@ public:
     virtual Position webview_position() const = 0;
     virtual Size webview_size() const = 0;
 
-    virtual void maximize() = 0;
-    virtual void unmaximize() = 0;
+    // Applies a change; false when the platform has no such feature. Closing
+    // and destroying happen once the current event has been handled, so a
+    // page's request is answered before its web view goes. Main thread only.
+    virtual bool apply(WindowChange const&) = 0;
 };
 
 class Backend {

@@ -1,4 +1,5 @@
 #include "bridge/modules/menu_module.h"
+#include "bridge/geometry_argument.h"
 
 #include "bridge/modules/menu/default_menu.h"
 #include "bridge/modules/menu/menu_item_kind.h"
@@ -45,24 +46,6 @@ ErrorOr<void> require_kind(CommandCall const& call, MenuNode const& node, Kinds 
 InvocationResult nothing()
 {
     return InvocationResult::ok_json("null");
-}
-
-// {"Physical": {"x", "y"}} or {"Logical": {"x", "y"}}.
-ErrorOr<platform::MenuPosition> read_position(CommandCall const& call, std::string_view argument, nlohmann::json const& value)
-{
-    auto invalid = [&] { return call.invalid_argument(argument, "expected {\"Physical\": {\"x\", \"y\"}} or {\"Logical\": {\"x\", \"y\"}}"); };
-    if (!value.is_object() || value.size() != 1)
-        return invalid();
-    auto member = value.begin();
-    auto const& unit = member.key();
-    auto const& point = member.value();
-    if ((unit != "Physical" && unit != "Logical") || !point.is_object())
-        return invalid();
-    auto x = point.find("x");
-    auto y = point.find("y");
-    if (x == point.end() || y == point.end() || !x->is_number() || !y->is_number())
-        return invalid();
-    return platform::MenuPosition { x->get<double>(), y->get<double>(), unit == "Logical" };
 }
 
 // Work on the native menus, done after the module's lock is released.
@@ -387,8 +370,10 @@ ErrorOr<InvocationResult> popup(State& state, CommandCall const& call)
     auto window = TRY(call.optional_argument<std::string>("window"));
     auto at_value = TRY(call.optional_argument<nlohmann::json>("at"));
     std::optional<platform::MenuPosition> at;
-    if (at_value)
-        at = TRY(read_position(call, "at", *at_value));
+    if (at_value) {
+        auto point = TRY(read_position_argument(call, "at", *at_value));
+        at = platform::MenuPosition { point.x, point.y, point.logical };
+    }
     platform::MenuSnapshot snapshot;
     {
         std::lock_guard guard(state.lock);

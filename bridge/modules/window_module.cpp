@@ -45,16 +45,22 @@ ModuleCommand::Function window_query(platform::Backend& backend, Query query)
 
 } // namespace
 
-ErrorOr<platform::Window*> target_window(platform::Backend& backend, CommandCall const& call, char const* not_found)
+ErrorOr<platform::Window*> find_target_window(
+    platform::Backend& backend, CommandCall const& call, std::optional<std::string> const& label, char const* not_found)
 {
-    auto label = TRY(call.optional_argument<std::string>("label"));
     std::string const& wanted = label && !label->empty() ? *label : call.caller().window_label;
     if (auto* window = backend.find_window(wanted))
         return window;
     return Error(not_found);
 }
 
-WindowModule::WindowModule(platform::Backend& backend)
+ErrorOr<platform::Window*> target_window(platform::Backend& backend, CommandCall const& call, char const* not_found)
+{
+    auto label = TRY(call.optional_argument<std::string>("label"));
+    return find_target_window(backend, call, label, not_found);
+}
+
+WindowModule::WindowModule(platform::Backend& backend, WindowChangeServices const& services)
 {
     m_commands.add("get_all_windows", [&backend](CommandCall const&) -> ErrorOr<InvocationResult> {
         nlohmann::json labels = nlohmann::json::array();
@@ -111,15 +117,16 @@ WindowModule::WindowModule(platform::Backend& backend)
         auto* window = TRY(target_window(backend, call));
         if (window->flag(WindowFlag::Resizable)) {
             if (window->flag(WindowFlag::Maximized))
-                window->unmaximize();
+                window->apply(platform::WindowChange { .kind = platform::WindowChange::Kind::Unmaximize });
             else if (window->flag(WindowFlag::Maximizable))
-                window->maximize();
+                window->apply(platform::WindowChange { .kind = platform::WindowChange::Kind::Maximize });
         }
         return answer(nullptr);
     });
+    add_window_change_commands(m_commands, backend, services);
 }
 
-WebviewModule::WebviewModule(platform::Backend& backend)
+WebviewModule::WebviewModule(platform::Backend& backend, WindowChangeServices const& services)
 {
     // Every window of this program holds one web view with the window's label.
     m_commands.add("get_all_webviews", [&backend](CommandCall const&) -> ErrorOr<InvocationResult> {
@@ -136,6 +143,7 @@ WebviewModule::WebviewModule(platform::Backend& backend)
         auto* window = TRY(target_window(backend, call, "webview not found"));
         return answer(size_json(window->webview_size()));
     });
+    add_webview_change_commands(m_commands, backend, services);
 }
 
 } // namespace casement

@@ -6,13 +6,14 @@
 // toggle; the rest is served for pages of programs that grant them.
 
 #include "bridge/module.h"
+#include "bridge/modules/window_change_commands.h"
 #include "platform/platform.h"
 
 namespace casement {
 
 class WindowModule final : public Module {
 public:
-    explicit WindowModule(platform::Backend&);
+    WindowModule(platform::Backend&, WindowChangeServices const&);
     std::string_view name() const override { return "window"; }
     ModuleCommand const* find_command(std::string_view command) const override { return m_commands.find(command); }
 
@@ -22,7 +23,7 @@ private:
 
 class WebviewModule final : public Module {
 public:
-    explicit WebviewModule(platform::Backend&);
+    WebviewModule(platform::Backend&, WindowChangeServices const&);
     std::string_view name() const override { return "webview"; }
     ModuleCommand const* find_command(std::string_view command) const override { return m_commands.find(command); }
 
@@ -33,5 +34,8 @@ private:
 // The window a command addresses: the one named by its "label" argument, or
 // the caller's own when the label is absent or empty.
 ErrorOr<platform::Window*> target_window(platform::Backend&, CommandCall const&, char const* not_found = "window not found");
+// The window of an already read label, likewise.
+ErrorOr<platform::Window*> find_target_window(
+    platform::Backend&, CommandCall const&, std::optional<std::string> const& label, char const* not_found = "window not found");
 
 } // namespace casement

@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_native_menus.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_pixbuf.h"
 #include "platform/gtk/gtk_web_window.h"
 
 #include <gtk/gtk.h>
@@ -33,8 +34,6 @@ namespace {
 
 constexpr char kShownItemKey[] = "shell-menu-entry";
 constexpr int kMenuIconSize = 16;
-// Larger images are not worth scaling for a 16-pixel icon.
-constexpr uint32_t kMaxIconSide = 4096;
 
 // Windows-style "&File" mnemonics become GTK's "_File"; "&&" is a literal
 // "&", and a literal "_" must be doubled.
@@ -195,13 +194,11 @@ char const* theme_icon_name(std::string_view name)
 // The icon's pixels at menu size; null when it has none that GTK can take.
 GdkPixbuf* icon_pixbuf(MenuIcon const& icon, int size)
 {
-    if (!icon.rgba || icon.width == 0 || icon.height == 0 || icon.width > kMaxIconSide || icon.height > kMaxIconSide
-        || icon.rgba->size() != size_t { icon.width } * icon.height * 4)
+    if (!icon.rgba)
         return nullptr;
-    GBytes* bytes = g_bytes_new(icon.rgba->data(), icon.rgba->size());
-    GdkPixbuf* full = gdk_pixbuf_new_from_bytes(
-        bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width), static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
-    g_bytes_unref(bytes);
+    GdkPixbuf* full = pixbuf_from_rgba(RgbaImage { icon.width, icon.height, *icon.rgba });
+    if (!full)
+        return nullptr;
     if (size <= 0 || (icon.width <= static_cast<uint32_t>(size) && icon.height <= static_cast<uint32_t>(size)))
         return full;
     // Keep the aspect ratio inside a size x size square.

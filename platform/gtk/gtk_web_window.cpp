@@ -1,6 +1,7 @@
 #include "platform/gtk/gtk_web_window.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_monitor.h"
+#include "platform/gtk/gtk_pixbuf.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -8,18 +9,6 @@
 namespace casement::platform {
 
 namespace {
-
-GdkPixbuf* pixbuf_from_rgba(RgbaImage const& image)
-{
-    if (image.width == 0 || image.height == 0 || image.pixels.size() != size_t(image.width) * image.height * 4)
-        return nullptr;
-    // Copy the pixels: the pixbuf may outlive the caller's buffer.
-    GBytes* bytes = g_bytes_new(image.pixels.data(), image.pixels.size());
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
-        static_cast<int>(image.height), static_cast<int>(image.width * 4));
-    g_bytes_unref(bytes);
-    return pixbuf;
-}
 
 WebKitSettings* make_settings(WindowConfig const& config)
 {
@@ -51,21 +40,8 @@ ErrorOr<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(GtkBackend& backend,
     self->m_window = window;
     gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(window), static_cast<int>(config.width), static_cast<int>(config.height));
-    if (config.min_width || config.min_height || config.max_width || config.max_height) {
-        GdkGeometry geometry {};
-        int hints = 0;
-        if (config.min_width || config.min_height) {
-            geometry.min_width = static_cast<int>(config.min_width.value_or(0));
-            geometry.min_height = static_cast<int>(config.min_height.value_or(0));
-            hints |= GDK_HINT_MIN_SIZE;
-        }
-        if (config.max_width || config.max_height) {
-            geometry.max_width = static_cast<int>(config.max_width.value_or(G_MAXSHORT));
-            geometry.max_height = static_cast<int>(config.max_height.value_or(G_MAXSHORT));
-            hints |= GDK_HINT_MAX_SIZE;
-        }
-        gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &geometry, static_cast<GdkWindowHints>(hints));
-    }
+    self->m_size_limits = { config.min_width, config.min_height, config.max_width, config.max_height };
+    self->apply_size_limits();
     if (config.x && config.y)
         gtk_window_move(GTK_WINDOW(window), static_cast<int>(*config.x), static_cast<int>(*config.y));
     else if (config.center)
@@ -353,16 +329,22 @@ Size GtkWebWindow::webview_size() const
     return { gtk_widget_get_allocated_width(widget) * scale_factor(), gtk_widget_get_allocated_height(widget) * scale_factor() };
 }
 
-void GtkWebWindow::maximize()
+void GtkWebWindow::apply_size_limits()
 {
-    if (m_window)
-        gtk_window_maximize(GTK_WINDOW(m_window));
-}
-
-void GtkWebWindow::unmaximize()
-{
-    if (m_window)
-        gtk_window_unmaximize(GTK_WINDOW(m_window));
+    auto const& limits = m_size_limits;
+    GdkGeometry geometry {};
+    int hints = 0;
+    if (limits.min_width || limits.min_height) {
+        geometry.min_width = static_cast<int>(limits.min_width.value_or(0));
+        geometry.min_height = static_cast<int>(limits.min_height.value_or(0));
+        hints |= GDK_HINT_MIN_SIZE;
+    }
+    if (limits.max_width || limits.max_height) {
+        geometry.max_width = static_cast<int>(limits.max_width.value_or(G_MAXSHORT));
+        geometry.max_height = static_cast<int>(limits.max_height.value_or(G_MAXSHORT));
+        hints |= GDK_HINT_MAX_SIZE;
+    }
+    gtk_window_set_geometry_hints(GTK_WINDOW(m_window), nullptr, &geometry, static_cast<GdkWindowHints>(hints));
 }
 
 GtkWebWindow::~GtkWebWindow()

@@ -34,8 +34,7 @@ public:
     std::optional<Monitor> current_monitor() const override;
     Position webview_position() const override;
     Size webview_size() const override;
-    void maximize() override;
-    void unmaximize() override;
+    bool apply(WindowChange const&) override;
 
     WebKitWebView* web_view() const { return m_web_view; }
     GtkWidget* native_window() const { return m_window; }
@@ -52,6 +51,10 @@ private:
     }
 
     void take_file_drops();
+    void apply_size_limits();
+    // Runs `work` on this window once the current event is handled, if the
+    // window still exists then.
+    void later(void (*work)(GtkWebWindow&));
     void connect_window_events();
     void report(WindowEvent const&);
     void install_message_endpoint(WebKitUserContentManager*);
@@ -68,6 +71,8 @@ private:
     bool m_maximizable { true };
     bool m_minimizable { true };
     bool m_always_on_top { false };
+    // Minimum and maximum inner size in GTK's logical units.
+    SizeConstraints m_size_limits;
     std::string m_first_address;
     // Last reported geometry, to tell moves from resizes.
     Size m_reported_size {};

@@ -27,6 +27,18 @@ ErrorOr<std::unique_ptr<App>> App::create(std::unique_ptr<platform::Backend> bac
     auto bridge = std::make_shared<PageBridge>(std::move(grants), std::move(key), std::move(origins));
     auto events = std::make_shared<EventListeners>();
     auto resources = std::make_shared<ResourceTable>();
+    // New windows are opened by the App, which exists only once the modules
+    // are registered.
+    auto window_opener = std::make_shared<std::function<ErrorOr<void>(WindowConfig const&)>>();
+    WindowChangeServices window_services {
+        .resources = resources,
+        .open_window = [window_opener](WindowConfig const& config) -> ErrorOr<void> {
+            if (!*window_opener)
+                return Error("windows cannot be opened yet");
+            return (*window_opener)(config);
+        },
+        .page = context.config.windows.empty() ? Url {} : context.config.windows.front().url,
+    };
 
     // The built-in modules in their fixed order, then the program's own.
     bridge->register_module(std::make_shared<PathModule>(PathModuleEnvironment {
@@ -36,8 +48,8 @@ ErrorOr<std::unique_ptr<App>> App::create(std::unique_ptr<platform::Backend> bac
         .resource_folder = platform::executable_folder(),
     }));
     bridge->register_module(std::make_shared<EventModule>(events));
-    bridge->register_module(std::make_shared<WindowModule>(*backend));
-    bridge->register_module(std::make_shared<WebviewModule>(*backend));
+    bridge->register_module(std::make_shared<WindowModule>(*backend, window_services));
+    bridge->register_module(std::make_shared<WebviewModule>(*backend, window_services));
     bridge->register_module(std::make_shared<AppModule>(context));
     bridge->register_module(std::make_shared<ResourcesModule>(resources));
     bridge->register_module(std::make_shared<ImageModule>(resources));
@@ -56,7 +68,9 @@ ErrorOr<std::unique_ptr<App>> App::create(std::unique_ptr<platform::Backend> bac
     scripts.add_module_script(event_module_page_script());
     scripts.add_module_script(TRY(build_drag_region_script(kLinuxOsName)));
 
-    return std::unique_ptr<App>(new App(std::move(backend), std::move(context), std::move(bridge), std::move(events), std::move(scripts), std::move(setup)));
+    auto app = std::unique_ptr<App>(new App(std::move(backend), std::move(context), std::move(bridge), std::move(events), std::move(scripts), std::move(setup)));
+    *window_opener = [app = app.get()](WindowConfig const& config) { return app->open_window(config); };
+    return app;
 }
 
 App::App(std::unique_ptr<platform::Backend> backend, AppContext context, std::shared_ptr<PageBridge> bridge, std::shared_ptr<EventListeners> events,
@@ -82,21 +96,26 @@ ErrorOr<void> App::run()
     return m_backend->run([this] { return on_ready(); });
 }
 
+ErrorOr<void> App::open_window(WindowConfig const& window)
+{
+    auto scripts = TRY(m_scripts.build_for_webview(WebviewScriptSettings {
+        .window_label = window.label, .webview_label = window.label, .use_https_scheme = window.use_https_scheme, .own_scripts = {} }));
+    std::vector<std::string> texts;
+    for (auto& script : scripts)
+        texts.push_back(std::move(script.text));
+    auto const& icon = m_context.default_window_icon;
+    TRY(create_configured_window(
+        *m_backend, m_context.config, window, platform::RgbaImage { icon.width, icon.height, icon.rgba }, std::move(texts), m_client.get()));
+    m_events->emit_shell_event(shell_event::kWindowCreated, { { "label", window.label } }, ShellEventRule::All, window.label);
+    m_events->emit_shell_event(shell_event::kWebviewCreated, { { "label", window.label } }, ShellEventRule::All, window.label);
+    return {};
+}
+
 ErrorOr<void> App::on_ready()
 {
     for (auto const& window : m_context.config.windows) {
-        if (!window.create)
-            continue;
-        auto scripts = TRY(m_scripts.build_for_webview(WebviewScriptSettings {
-            .window_label = window.label, .webview_label = window.label, .use_https_scheme = window.use_https_scheme, .own_scripts = {} }));
-        std::vector<std::string> texts;
-        for (auto& script : scripts)
-            texts.push_back(std::move(script.text));
-        auto const& icon = m_context.default_window_icon;
-        TRY(create_configured_window(*m_backend, m_context.config, window, platform::RgbaImage { icon.width, icon.height, icon.rgba },
-            std::move(texts), m_client.get()));
-        m_events->emit_shell_event(shell_event::kWindowCreated, { { "label", window.label } }, ShellEventRule::All, window.label);
-        m_events->emit_shell_event(shell_event::kWebviewCreated, { { "label", window.label } }, ShellEventRule::All, window.label);
+        if (window.create)
+            TRY(open_window(window));
     }
     m_context.assets->prepare();
     if (m_setup)

@@ -38,6 +38,9 @@ public:
     platform::Backend& backend() { return *m_backend; }
     PageBridge& bridge() { return *m_bridge; }
 
+    // Opens a window with its web view and tells the pages about it.
+    ErrorOr<void> open_window(WindowConfig const&);
+
 private:
     App(std::unique_ptr<platform::Backend>, AppContext, std::shared_ptr<PageBridge>, std::shared_ptr<EventListeners>, StartupScriptBuilder, SetupStep);
     ErrorOr<void> on_ready();

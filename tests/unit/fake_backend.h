@@ -1,0 +1,113 @@
+#pragma once
+
+// A platform backend without a display, for tests of the window and web
+// view modules: windows that answer fixed queries and record the changes
+// they are asked to apply.
+
+#include "fake_native_menus.h"
+#include "platform/platform.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace casement::testing {
+
+class FakeWindow final : public platform::Window {
+public:
+    explicit FakeWindow(std::string label)
+        : m_label(std::move(label))
+    {
+    }
+
+    double scale { 1 };
+    std::map<platform::WindowFlag, bool> flags { { platform::WindowFlag::Resizable, true }, { platform::WindowFlag::Maximizable, true } };
+    // Kinds this window's platform lacks.
+    std::set<platform::WindowChange::Kind> unsupported;
+    std::vector<platform::WindowChange> applied;
+
+    std::string const& label() const override { return m_label; }
+    void evaluate_script(std::string const&) override { }
+    std::string first_address() const override { return {}; }
+    std::string title() const override { return "Quillet Dev"; }
+    platform::Position inner_position() const override { return {}; }
+    platform::Position outer_position() const override { return {}; }
+    platform::Size inner_size() const override { return { 1280 * scale, 820 * scale }; }
+    platform::Size outer_size() const override { return inner_size(); }
+    double scale_factor() const override { return scale; }
+    bool flag(platform::WindowFlag flag) const override
+    {
+        auto it = flags.find(flag);
+        return it != flags.end() && it->second;
+    }
+    platform::Theme theme() const override { return platform::Theme::Light; }
+    std::optional<platform::Monitor> current_monitor() const override { return std::nullopt; }
+    platform::Position webview_position() const override { return {}; }
+    platform::Size webview_size() const override { return inner_size(); }
+
+    bool apply(platform::WindowChange const& change) override
+    {
+        if (unsupported.contains(change.kind))
+            return false;
+        applied.push_back(change);
+        if (change.kind == platform::WindowChange::Kind::Maximize)
+            flags[platform::WindowFlag::Maximized] = true;
+        if (change.kind == platform::WindowChange::Kind::Unmaximize)
+            flags[platform::WindowFlag::Maximized] = false;
+        return true;
+    }
+
+private:
+    std::string m_label;
+};
+
+class FakeBackend final : public platform::Backend {
+public:
+    FakeBackend() { add_window("main"); }
+
+    FakeWindow& add_window(std::string label)
+    {
+        m_windows.push_back(std::make_unique<FakeWindow>(label));
+        menus_fake.windows.insert(std::move(label));
+        return *m_windows.back();
+    }
+    FakeWindow& window(std::string_view label) { return static_cast<FakeWindow&>(*find_window(label)); }
+
+    bool webview_runtime_available() const override { return true; }
+    ErrorOr<platform::Window*> create_window(WindowConfig const& config, platform::WebViewSetup const&, platform::RgbaImage const&) override
+    {
+        return &add_window(config.label);
+    }
+    ErrorOr<void> run(std::function<ErrorOr<void>()> on_ready) override { return on_ready(); }
+    platform::Window* find_window(std::string_view label) override
+    {
+        for (auto& window : m_windows) {
+            if (window->label() == label)
+                return window.get();
+        }
+        return nullptr;
+    }
+    std::vector<platform::Window*> windows() override
+    {
+        std::vector<platform::Window*> all;
+        for (auto& window : m_windows)
+            all.push_back(window.get());
+        return all;
+    }
+    std::optional<platform::Monitor> primary_monitor() override { return std::nullopt; }
+    std::vector<platform::Monitor> available_monitors() override { return {}; }
+    std::optional<platform::Monitor> monitor_from_point(double, double) override { return std::nullopt; }
+    platform::Position cursor_position() override { return {}; }
+    platform::NativeMenus& menus() override { return menus_fake; }
+    void post_to_main(std::function<void()> work) override { work(); }
+    std::optional<std::string> user_data_folder() const override { return std::nullopt; }
+
+    FakeNativeMenus menus_fake;
+
+private:
+    std::vector<std::unique_ptr<FakeWindow>> m_windows;
+};
+
+} // namespace casement::testing
