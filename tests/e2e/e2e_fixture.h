@@ -88,10 +88,10 @@ namespace casement::e2e {
 // test unless the test already ended the program, and must exit with 0.
 class ProbeEndToEnd : public EndToEnd {
 protected:
-    void start(std::string const& body, std::string const& head = {})
+    void start(std::string const& body, std::string const& head = {}, std::map<std::string, std::string> const& environment = {})
     {
         m_server.page("/", probe_page(body, head));
-        m_program.emplace(CASEMENT_E2E_PROGRAM);
+        m_program.emplace(CASEMENT_E2E_PROGRAM, environment);
     }
     nlohmann::json run_probe(std::string const& body, std::string const& head = {})
     {

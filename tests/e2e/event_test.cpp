@@ -1,5 +1,8 @@
 #include "e2e_fixture.h"
+#include "xdnd_source.h"
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace casement::e2e {
@@ -129,6 +132,46 @@ report('listening');)js");
     ASSERT_TRUE(window);
     m_display.request_close(window->id);
     EXPECT_EQ(m_program->wait_exit(exit_timeout), 0);
+}
+
+// Files dragged onto the window are the shell's: the page hears of them as
+// drag events with their paths and stays where it is.
+TEST_F(EventEndToEnd, DroppedFilesReachThePageAsDragEvents)
+{
+    std::string const folder = make_scratch_folder();
+    std::ofstream(folder + "/a note.txt") << "a";
+    std::ofstream(folder + "/b.txt") << "b";
+    start(event_helpers + R"js(
+for (const name of ['drag-enter', 'drag-over', 'drag-drop', 'drag-leave'])
+  await listen(name, 'casement://' + name, { kind: 'Window', label: 'main' });
+report({ ready: location.href });
+while (received['drag-drop'].length === 0) await settle(50);
+await settle();
+report({ received, href: location.href });)js");
+    auto ready = wait_report_json();
+    ASSERT_TRUE(ready.contains("ready")) << ready;
+    auto window = m_display.wait_window(m_program->pid(), startup_timeout);
+    ASSERT_TRUE(window);
+    auto origin = client_origin(m_display, window->id);
+    ASSERT_TRUE(origin);
+
+    auto outcome = drag_files_onto(m_display, window->id, { origin->x + 300, origin->y + 200 }, { folder + "/a note.txt", folder + "/b.txt" });
+    EXPECT_TRUE(outcome.accepted);
+    EXPECT_TRUE(outcome.finished);
+    auto seen = wait_report_json();
+    remove_folder(folder);
+    ASSERT_TRUE(seen.is_object()) << seen;
+    EXPECT_EQ(seen["href"], ready["ready"]);
+    nlohmann::json const paths = { folder + "/a note.txt", folder + "/b.txt" };
+    ASSERT_EQ(seen["received"]["drag-enter"].size(), 1u) << seen;
+    EXPECT_EQ(seen["received"]["drag-enter"][0]["payload"]["paths"], paths);
+    EXPECT_EQ(seen["received"]["drag-enter"][0]["payload"]["position"], nlohmann::json({ { "x", 300 }, { "y", 200 } }));
+    EXPECT_FALSE(seen["received"]["drag-over"].empty());
+    ASSERT_EQ(seen["received"]["drag-drop"].size(), 1u);
+    EXPECT_EQ(seen["received"]["drag-drop"][0]["payload"]["paths"], paths);
+    EXPECT_EQ(seen["received"]["drag-drop"][0]["payload"]["position"], nlohmann::json({ { "x", 305 }, { "y", 205 } }));
+    // A drop is not a leave.
+    EXPECT_TRUE(seen["received"]["drag-leave"].empty());
 }
 
 } // namespace casement::e2e

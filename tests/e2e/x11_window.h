@@ -27,6 +27,8 @@ public:
     X11Display();
     ~X11Display();
     bool is_open() const { return m_display != nullptr; }
+    // The Xlib Display, for the input helpers.
+    void* native() const { return m_display; }
 
     // The mapped top-level window of process `pid`, waiting at most `timeout`.
     std::optional<WindowFacts> wait_window(pid_t pid, std::chrono::milliseconds timeout);
