@@ -81,6 +81,7 @@ private:
     // A drag in progress over the web view.
     bool m_drag_inside { false };
     bool m_drag_dropping { false };
+    bool m_drag_leave_pending { false };
     std::vector<std::string> m_drag_paths;
 };
 

@@ -98,7 +98,7 @@ void GtkWebWindow::connect_window_events()
 // view would navigate to the first dropped file. These handlers run before
 // the web view's own and keep the drag from it; the shell reports it as
 // drag events instead. GTK announces a leave just before a drop, so a leave
-// is reported only when no drop follows it.
+// is reported only when no drop follows it in the same dispatch.
 void GtkWebWindow::take_file_drops()
 {
     auto* widget = GTK_WIDGET(m_web_view);
@@ -112,6 +112,7 @@ void GtkWebWindow::take_file_drops()
                 // The paths arrive with the data; drag-enter is reported then.
                 self->m_drag_inside = true;
                 self->m_drag_dropping = false;
+                self->m_drag_leave_pending = false;
                 g_object_set_data(G_OBJECT(target), "casement-drag-x", GINT_TO_POINTER(x));
                 g_object_set_data(G_OBJECT(target), "casement-drag-y", GINT_TO_POINTER(y));
                 gtk_drag_get_data(target, context, uri_list, time);
@@ -125,20 +126,19 @@ void GtkWebWindow::take_file_drops()
         g_signal_stop_emission_by_name(target, "drag-leave");
         auto* self = self_of(data);
         self->m_drag_inside = false;
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT_IDLE,
-            +[](gpointer window) -> gboolean {
-                auto* self_window = self_of(window);
-                if (!self_window->m_drag_dropping && !self_window->m_drag_inside)
-                    self_window->report(WindowEvent { .kind = WindowEvent::Kind::DragLeft });
-                return G_SOURCE_REMOVE;
-            },
-            data, nullptr);
+        self->m_drag_leave_pending = true;
+        // A drop, if one comes, is announced in this same dispatch.
+        self->later([](GtkWebWindow& window) {
+            if (window.m_drag_leave_pending && !window.m_drag_inside)
+                window.report(WindowEvent { .kind = WindowEvent::Kind::DragLeft });
+            window.m_drag_leave_pending = false;
+        });
     })),
         this);
     g_signal_connect(widget, "drag-drop", G_CALLBACK((+[](GtkWidget* target, GdkDragContext* context, int x, int y, guint time, gpointer data) -> gboolean {
         auto* self = self_of(data);
         self->m_drag_dropping = true;
+        self->m_drag_leave_pending = false;
         g_object_set_data(G_OBJECT(target), "casement-drag-x", GINT_TO_POINTER(x));
         g_object_set_data(G_OBJECT(target), "casement-drag-y", GINT_TO_POINTER(y));
         gtk_drag_get_data(target, context, uri_list, time);

@@ -97,14 +97,16 @@ for (const host of ['localhost', '127.0.0.2']) {
   document.body.appendChild(frame);
 }
 report({ top: await call('plugin:app|version') });)js");
+    // The three pages report in whatever order they finish.
     std::map<std::string, nlohmann::json> by_origin;
-    by_origin["top"] = seen;
-    for (int i = 0; i < 2; ++i) {
-        auto frame = wait_report_json();
-        if (frame.is_object() && frame.contains("origin"))
-            by_origin[frame["origin"].get<std::string>()] = frame["version"];
+    for (int i = 0; i < 3; ++i) {
+        auto page = i == 0 ? seen : wait_report_json();
+        if (page.is_object() && page.contains("origin"))
+            by_origin[page["origin"].get<std::string>()] = page["version"];
+        else if (page.is_object() && page.contains("top"))
+            by_origin["top"] = page["top"];
     }
-    EXPECT_EQ(by_origin["top"]["top"], nlohmann::json({ { "ok", "1.0.0" } }));
+    EXPECT_EQ(by_origin["top"], nlohmann::json({ { "ok", "1.0.0" } }));
     EXPECT_EQ(by_origin["http://localhost:" + std::to_string(CASEMENT_E2E_PORT)], nlohmann::json({ { "ok", "1.0.0" } }));
     EXPECT_EQ(by_origin["http://127.0.0.2:" + std::to_string(CASEMENT_E2E_PORT)],
         nlohmann::json({ { "error", "Command plugin:app|version not allowed by ACL" } }));

@@ -1,4 +1,5 @@
 #include "e2e_fixture.h"
+#include "x11_input.h"
 
 #include <csignal>
 #include <spawn.h>
@@ -102,6 +103,67 @@ report({ before, maximised, bigger, after: await call('plugin:window|is_maximize
     EXPECT_GT(seen["bigger"]["ok"]["width"].get<int>(), 1280);
     EXPECT_EQ(seen["after"]["ok"], false);
     EXPECT_EQ(seen["restored"]["ok"], nlohmann::json({ { "width", 1280 }, { "height", 820 } }));
+}
+
+// A press on a drag region asks for a window drag, which this program's
+// grants refuse; a double press toggles maximise, which they allow.
+TEST_F(WindowEndToEnd, DragRegionPressesDragOrToggleMaximise)
+{
+    WindowManager manager;
+    if (!manager.running())
+        GTEST_SKIP() << "openbox is not installed";
+    start(R"js(
+const settle = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const refusals = [];
+window.addEventListener('unhandledrejection', (event) => refusals.push(String(event.reason)));
+const bar = document.createElement('div');
+bar.setAttribute('data-casement-drag-region', '');
+bar.style.cssText = 'position:fixed;left:0;top:0;width:600px;height:60px;background:#446';
+document.body.append(bar);
+report('ready');
+while (refusals.length < 1) await settle(50);
+report({ refusals, maximized: await call('plugin:window|is_maximized', {}) });
+while (!(await call('plugin:window|is_maximized', {})).ok) await settle(100);
+report({ refusals });)js");
+    ASSERT_EQ(wait_report_json(), "ready");
+    auto window = m_display.wait_window(m_program->pid(), startup_timeout);
+    ASSERT_TRUE(window);
+    auto origin = client_origin(m_display, window->id);
+    ASSERT_TRUE(origin);
+    ScreenPoint const on_bar { origin->x + 300, origin->y + 30 };
+
+    click(m_display, on_bar);
+    auto single = wait_report_json();
+    std::string const refusal = "Command plugin:window|start_dragging not allowed by ACL";
+    EXPECT_EQ(single, nlohmann::json({ { "refusals", { refusal } }, { "maximized", { { "ok", false } } } }));
+
+    // Well past the double-click time, so the next two presses pair alone.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    click(m_display, on_bar, 1, 2);
+    auto doubled = wait_report_json(std::chrono::seconds(10));
+    EXPECT_EQ(doubled, nlohmann::json({ { "refusals", { refusal, refusal } } }));
+}
+
+// A menu item picked by the user sends its id to the item's page channel.
+TEST_F(WindowEndToEnd, APickedMenuItemReachesItsPageChannel)
+{
+    start(R"js(
+const settle = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const picked = [];
+const channel = '__CHANNEL__:' + bridge.transformCallback((message) => picked.push(message));
+const item = await call('plugin:menu|new', { kind: 'MenuItem', options: { id: 'archive', text: 'Archive' }, handler: channel });
+const menu = await call('plugin:menu|new', { kind: 'Menu', options: { items: [[item.ok[0], 'MenuItem']] } });
+const popup = await call('plugin:menu|popup', { rid: menu.ok[0], kind: 'Menu', window: null, at: { Logical: { x: 20, y: 20 } } });
+report({ popup });
+while (picked.length === 0) await settle(50);
+report({ picked });)js");
+    auto shown = wait_report_json();
+    EXPECT_EQ(shown, nlohmann::json({ { "popup", { { "ok", nullptr } } } }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    press_key(m_display, "Down");
+    press_key(m_display, "Return");
+    auto seen = wait_report_json(std::chrono::seconds(10));
+    EXPECT_EQ(seen, nlohmann::json({ { "picked", { { { "message", "archive" }, { "index", 0 } } } } }));
 }
 
 } // namespace casement::e2e

@@ -105,27 +105,41 @@ std::optional<WindowFacts> X11Display::facts(unsigned long id)
     return facts;
 }
 
+namespace {
+
+// The windows of `pid` at or below `window`; a window manager puts clients
+// inside frames of its own.
+void windows_of_process(Display* display, Window window, pid_t pid, int depth, std::vector<Window>& found)
+{
+    Window root, parent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (cardinal_property(display, children[i], "_NET_WM_PID") == static_cast<unsigned long>(pid))
+            found.push_back(children[i]);
+        else if (depth > 0)
+            windows_of_process(display, children[i], pid, depth - 1, found);
+    }
+    if (children)
+        XFree(children);
+}
+
+} // namespace
+
 std::optional<WindowFacts> X11Display::wait_window(pid_t pid, std::chrono::milliseconds timeout)
 {
     Display* display = display_of(m_display);
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        Window root, parent;
-        Window* children = nullptr;
-        unsigned int count = 0;
         XSync(display, False);
-        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-            for (unsigned int i = 0; i < count; ++i) {
-                if (cardinal_property(display, children[i], "_NET_WM_PID") != static_cast<unsigned long>(pid))
-                    continue;
-                auto found = facts(children[i]);
-                if (found && found->mapped && !found->title.empty()) {
-                    XFree(children);
-                    return found;
-                }
-            }
-            if (children)
-                XFree(children);
+        std::vector<Window> candidates;
+        windows_of_process(display, DefaultRootWindow(display), pid, 2, candidates);
+        for (auto window : candidates) {
+            auto found = facts(window);
+            if (found && found->mapped && !found->title.empty())
+                return found;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
