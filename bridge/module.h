@@ -10,10 +10,10 @@
 #include "bridge/invocation.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace casement {
 
@@ -43,26 +43,26 @@ public:
     virtual std::optional<std::string_view> page_script() const { return std::nullopt; }
 };
 
-// The commands of a module, looked up by name.
+// The commands of a module, looked up by name. Adding a name twice keeps the
+// first command.
 class CommandTable {
 public:
     CommandTable& add(std::string name, ModuleCommand::Function run, CommandExecution execution = CommandExecution::CallingThread)
     {
-        m_commands.push_back(ModuleCommand { std::move(name), execution, std::move(run) });
+        auto key = name;
+        m_commands.try_emplace(std::move(key), ModuleCommand { std::move(name), execution, std::move(run) });
         return *this;
     }
 
     ModuleCommand const* find(std::string_view name) const
     {
-        for (auto const& command : m_commands) {
-            if (command.name == name)
-                return &command;
-        }
-        return nullptr;
+        auto it = m_commands.find(name);
+        return it == m_commands.end() ? nullptr : &it->second;
     }
 
 private:
-    std::vector<ModuleCommand> m_commands;
+    // Node-based, so a found command stays where it is while others are added.
+    std::map<std::string, ModuleCommand, std::less<>> m_commands;
 };
 
 } // namespace casement
