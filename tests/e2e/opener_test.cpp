@@ -2,6 +2,7 @@
 #include "recording_handler.h"
 #include "x11_input.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -29,8 +30,9 @@ protected:
 TEST_F(OpenerEndToEnd, RefusalsAndRevealFailuresAnswerThePageAndAFileIsShownInItsFolder)
 {
     std::string const folder = m_handler.folder() + "/files";
-    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(folder + "/sub");
     std::ofstream(folder + "/note.txt") << "note";
+    std::ofstream(folder + "/sub/other.txt") << "other";
     start("const folder = " + nlohmann::json(folder).dump() + R"js(;
 report({
   ftp: await call('plugin:opener|open_url', { url: 'ftp://example.com/file.txt' }),
@@ -40,6 +42,8 @@ report({
   empty: await call('plugin:opener|reveal_item_in_dir', { paths: [] }),
   root: await call('plugin:opener|reveal_item_in_dir', { paths: [folder + '/note.txt', '/'] }),
   shown: await call('plugin:opener|reveal_item_in_dir', { paths: [folder + '/note.txt'] }),
+  twoFolders: await call('plugin:opener|reveal_item_in_dir', { paths: [folder + '/note.txt', folder + '/sub/other.txt'] }),
+  mail: await call('plugin:opener|open_url', { url: 'mailto:ann@example.com' }),
 });)js",
         {}, m_handler.environment());
     auto seen = wait_report_json();
@@ -51,12 +55,17 @@ report({
     EXPECT_EQ(seen["empty"], nlohmann::json({ { "ok", nullptr } }));
     EXPECT_EQ(seen["root"], nlohmann::json({ { "error", "Path doesn't have a parent: /" } }));
     EXPECT_EQ(seen["shown"], nlohmann::json({ { "ok", nullptr } }));
+    EXPECT_EQ(seen["twoFolders"], nlohmann::json({ { "ok", nullptr } }));
+    EXPECT_EQ(seen["mail"], nlohmann::json({ { "ok", nullptr } }));
 
-    // Without a file manager on the bus, the folder opens with its handler
-    // (which GIO hands a local path); nothing else was started.
-    m_handler.wait_calls(1);
+    // Without a file manager on the bus, each folder opens with its handler
+    // (which GIO hands a local path); nothing else was started. The handlers
+    // run side by side, so their order is not fixed.
+    m_handler.wait_calls(4);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(m_handler.wait_calls(1, std::chrono::milliseconds(0)), std::vector<std::string> { folder });
+    auto calls = m_handler.wait_calls(4, std::chrono::milliseconds(0));
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::string> { folder, folder, folder + "/sub", "mailto:ann@example.com" }));
 }
 
 TEST_F(OpenerEndToEnd, OutwardLinkClicksReachTheDefaultHandlerAndThePageStays)
