@@ -1,13 +1,14 @@
 // Measures a page's round trip through the real web view: a bridge call of
 // the shell ("plugin:app|version") against a bare custom-scheme request of
-// the same shape answered with no shell logic, in one run, and prints the
-// medians and their ratio.
+// the same shape answered with no shell logic, in alternating runs, and
+// prints the medians and the median ratio.
 #include "../../tests/e2e/program.h"
 #include "../../tests/e2e/test_server.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 using namespace casement::e2e;
 
@@ -71,14 +72,28 @@ int main()
                            "'Casement-Invoke-Key': 'aaaaaaaaaaaaaaaaaaaa' } }).then((r) => r.json())";
     std::string bridge_call = "() => window.__CASEMENT_INTERNALS__.invoke('plugin:app|version')";
 
+    // The two programs take turns, so that a drift in the machine's speed
+    // falls on both alike; the ratio is taken pair by pair.
+    constexpr int rounds = 5;
     std::string address = "http://127.0.0.1:" + std::to_string(CASEMENT_E2E_PORT) + "/";
-    auto raw = measure(server, CASEMENT_RAW_SCHEME_PROGRAM, { address }, timing_page(raw_call));
-    auto shell = measure(server, CASEMENT_E2E_PROGRAM, {}, timing_page(bridge_call));
-    if (!raw || *raw <= 0 || !shell || *shell <= 0) {
-        std::fprintf(stderr, "measurement failed\n");
-        return 1;
+    std::vector<double> raws, shells, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        auto raw = measure(server, CASEMENT_RAW_SCHEME_PROGRAM, { address }, timing_page(raw_call));
+        auto shell = measure(server, CASEMENT_E2E_PROGRAM, {}, timing_page(bridge_call));
+        if (!raw || *raw <= 0 || !shell || *shell <= 0) {
+            std::fprintf(stderr, "measurement failed\n");
+            return 1;
+        }
+        raws.push_back(*raw);
+        shells.push_back(*shell);
+        ratios.push_back(*shell / *raw);
+        std::printf("round %d: raw custom scheme %.1f us, shell bridge call %.1f us, ratio %.2f\n", round + 1, *raw * 1000, *shell * 1000, *shell / *raw);
     }
-    std::printf("round trip, median of %d batches of %d calls: raw custom scheme %.1f us, shell bridge call %.1f us, ratio %.2f\n", batches, batch_size, *raw * 1000,
-        *shell * 1000, *shell / *raw);
+    auto middle = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::printf("round trip, medians over %d rounds of %d batches of %d calls: raw %.1f us, shell %.1f us, ratio %.2f\n", rounds, batches,
+        batch_size, middle(raws) * 1000, middle(shells) * 1000, middle(ratios));
     return 0;
 }
