@@ -160,10 +160,48 @@ report({ picked });)js");
     auto shown = wait_report_json();
     EXPECT_EQ(shown, nlohmann::json({ { "popup", { { "ok", nullptr } } } }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    press_key(m_display, "Down");
-    press_key(m_display, "Return");
+    press_keys(m_display, { "Down" });
+    press_keys(m_display, { "Return" });
     auto seen = wait_report_json(std::chrono::seconds(10));
     EXPECT_EQ(seen, nlohmann::json({ { "picked", { { { "message", "archive" }, { "index", 0 } } } } }));
+}
+
+// A window menu is a menu bar above the web view, and its accelerators
+// work while the page has the keyboard.
+TEST_F(WindowEndToEnd, AWindowMenuSitsAboveTheWebViewAndAnswersItsAccelerator)
+{
+    start(R"js(
+const settle = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const picked = [];
+const channel = '__CHANNEL__:' + bridge.transformCallback((message) => picked.push(message));
+const item = await call('plugin:menu|new', { kind: 'MenuItem', options: { id: 'find', text: 'Find', accelerator: 'CmdOrCtrl+K' }, handler: channel });
+const file = await call('plugin:menu|new', { kind: 'Submenu', options: { text: 'File', items: [[item.ok[0], 'MenuItem']] } });
+const bar = await call('plugin:menu|new', { kind: 'Menu', options: { items: [[file.ok[0], 'Submenu']] } });
+const previous = await call('plugin:menu|set_as_window_menu', { rid: bar.ok[0], window: null });
+await settle(300);
+report({ previous, inner: await call('plugin:window|inner_size', {}), webview: await call('plugin:webview|webview_size', {}),
+         at: await call('plugin:webview|webview_position', {}) });
+while (picked.length === 0) await settle(50);
+report({ picked });)js");
+    auto shown = wait_report_json();
+    ASSERT_TRUE(shown.is_object()) << shown;
+    EXPECT_EQ(shown["previous"], nlohmann::json({ { "ok", nullptr } }));
+    EXPECT_EQ(shown["inner"]["ok"], nlohmann::json({ { "width", 1280 }, { "height", 820 } }));
+    auto const& webview = shown["webview"]["ok"];
+    auto const& at = shown["at"]["ok"];
+    EXPECT_EQ(webview["width"], 1280);
+    EXPECT_GT(at["y"].get<int>(), 0);
+    EXPECT_EQ(at["y"].get<int>() + webview["height"].get<int>(), 820);
+
+    auto window = m_display.wait_window(m_program->pid(), startup_timeout);
+    ASSERT_TRUE(window);
+    auto origin = client_origin(m_display, window->id);
+    ASSERT_TRUE(origin);
+    // Give the page the keyboard, then press the accelerator.
+    click(m_display, { origin->x + 600, origin->y + 400 });
+    press_keys(m_display, { "Control_L", "k" });
+    auto seen = wait_report_json(std::chrono::seconds(10));
+    EXPECT_EQ(seen, nlohmann::json({ { "picked", { { { "message", "find" }, { "index", 0 } } } } }));
 }
 
 } // namespace casement::e2e

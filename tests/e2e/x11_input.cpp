@@ -55,12 +55,14 @@ void click(X11Display& x11, ScreenPoint at, unsigned button, int count, std::vec
         key_event(display, *it, false);
 }
 
-void press_key(X11Display& x11, std::string const& key)
+void press_keys(X11Display& x11, std::vector<std::string> const& chord)
 {
     Display* display = display_of(x11);
-    key_event(display, key, true);
+    for (auto const& key : chord)
+        key_event(display, key, true);
     pause(20);
-    key_event(display, key, false);
+    for (auto it = chord.rbegin(); it != chord.rend(); ++it)
+        key_event(display, *it, false);
 }
 
 } // namespace casement::e2e

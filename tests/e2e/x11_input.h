@@ -24,7 +24,8 @@ std::optional<ScreenPoint> client_origin(X11Display&, unsigned long window);
 // (X keysym names such as "Control_L").
 void click(X11Display&, ScreenPoint at, unsigned button = 1, int count = 1, std::vector<std::string> const& held = {});
 
-// Presses and releases the key with the X keysym name `key` ("Down", "Return").
-void press_key(X11Display&, std::string const& key);
+// Presses the keys with these X keysym names ("Control_L", "k", "Return")
+// in order, then releases them in reverse: one key, or a chord.
+void press_keys(X11Display&, std::vector<std::string> const& chord);
 
 } // namespace casement::e2e
