@@ -25,6 +25,8 @@
   const isArray = Array.isArray
   const isView = ArrayBuffer.isView
   const defineProperty = Object.defineProperty
+  const getPrototypeOf = Object.getPrototypeOf
+  const ObjectPrototype = Object.prototype
   const Uint8ArrayConstructor = Uint8Array
   const mapForEach = uncurryThis(Map.prototype.forEach)
   const mapSize = getterOf(Map.prototype, 'size')
@@ -88,21 +90,30 @@
     return object
   }
 
+  // The brand checks below throw for every value that fails them, and a
+  // thrown error costs microseconds: values that cannot be a Map, a typed
+  // array or an ArrayBuffer skip them. Primitives cannot; neither can
+  // arrays, nor plain objects (whose prototype is Object.prototype).
+  function needsBrandChecks(value) {
+    return !isArray(value) && getPrototypeOf(value) !== ObjectPrototype
+  }
+
   function toIpcValue(_key, value) {
-    if (isMap(value)) {
-      return entriesObject(value)
+    if (value === null || typeof value !== 'object') {
+      return value
     }
-    if (isUint8Array(value)) {
-      return byteValues(value)
+    if (needsBrandChecks(value)) {
+      if (isMap(value)) {
+        return entriesObject(value)
+      }
+      if (isUint8Array(value)) {
+        return byteValues(value)
+      }
+      if (isArrayBuffer(value)) {
+        return byteValues(new Uint8ArrayConstructor(value))
+      }
     }
-    if (isArrayBuffer(value)) {
-      return byteValues(new Uint8ArrayConstructor(value))
-    }
-    if (
-      value !== null &&
-      typeof value === 'object' &&
-      typeof value[conversionHook] === 'function'
-    ) {
+    if (typeof value[conversionHook] === 'function') {
       return value[conversionHook]()
     }
     return value

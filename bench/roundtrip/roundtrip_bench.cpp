@@ -63,14 +63,16 @@ std::optional<double> measure(TestServer& server, std::string const& program, st
 
 } // namespace
 
-int main()
+// An argument replaces the shell's call (a JavaScript function returning a
+// promise), to time parts of the bridge against the same floor.
+int main(int argc, char** argv)
 {
     TestServer server(CASEMENT_E2E_PORT);
     // The same request the bridge sends: a POST with JSON and four headers.
     std::string raw_call = "() => fetch('ipc://localhost/' + encodeURIComponent('plugin:app|version'), { method: 'POST', body: '{}', "
                            "headers: { 'Content-Type': 'application/json', 'Casement-Callback': '1', 'Casement-Error': '2', "
                            "'Casement-Invoke-Key': 'aaaaaaaaaaaaaaaaaaaa' } }).then((r) => r.json())";
-    std::string bridge_call = "() => window.__CASEMENT_INTERNALS__.invoke('plugin:app|version')";
+    std::string bridge_call = argc > 1 ? argv[1] : "() => window.__CASEMENT_INTERNALS__.invoke('plugin:app|version')";
 
     // The two programs take turns, so that a drift in the machine's speed
     // falls on both alike; the ratio is taken pair by pair.

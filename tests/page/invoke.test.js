@@ -113,6 +113,9 @@ const jsonPayloads = [
   ['the conversion hook replaces its object',
     '({ item: { secret: 1, __CASEMENT_TO_IPC_KEY__() { return { converted: new Map([["x", 1]]) } } } })',
     '{"item":{"converted":{"x":1}}}'],
+  ['a subclass of Map still becomes an object', '(() => { class Tags extends Map {}; return { t: new Tags([["a", 1]]) } })()', '{"t":{"a":1}}'],
+  ['bytes inside arrays and prototype-less objects are found',
+    '(() => { const o = Object.create(null); o.a = [new Uint8Array([3])]; return o })()', '{"a":[[3]]}'],
   ['other values stay as JSON', '({ n: 1.5, s: "é", list: [1, null], no: undefined })', '{"n":1.5,"s":"é","list":[1,null]}']
 ]
 
