@@ -104,9 +104,10 @@ ErrorOr<PendingChange> read_size(CommandCall const& call, Kind kind, bool nullab
         return pending;
     }
     auto size = TRY(read_size_argument(call, "value", *value));
-    pending.change.size = { size.width, size.height };
     if (nullable)
-        pending.change.optional_size = pending.change.size;
+        pending.change.optional_size = platform::Size { size.width, size.height };
+    else
+        pending.change.size = { size.width, size.height };
     pending.size_logical = size.logical;
     return pending;
 }
@@ -315,12 +316,19 @@ ModuleCommand::Function open_window(platform::Backend& backend, WindowChangeServ
     };
 }
 
-// Commands whose effect the shell's one-web-view-per-window design rules out.
-ModuleCommand::Function refuse(std::string reason)
+// Why commands that the shell's one-web-view-per-window design rules out
+// are not served.
+constexpr char kOneWebviewPerWindow[] = "every window holds exactly one web view";
+constexpr char kWebviewFillsWindow[] = "a web view fills its window";
+
+Error not_supported(CommandCall const& call, std::string_view reason)
 {
-    return [reason = std::move(reason)](CommandCall const& call) -> ErrorOr<InvocationResult> {
-        return Error("Command " + std::string(call.command_name()) + " is not supported: " + reason);
-    };
+    return Error("Command " + std::string(call.command_name()) + " is not supported: " + std::string(reason));
+}
+
+ModuleCommand::Function refuse(std::string_view reason)
+{
+    return [reason](CommandCall const& call) -> ErrorOr<InvocationResult> { return not_supported(call, reason); };
 }
 
 } // namespace
@@ -406,17 +414,17 @@ void add_webview_change_commands(CommandTable& table, platform::Backend& backend
         table.add(name, serve_change(backend, std::move(read), target, "webview not found"));
     };
     table.add("create_webview_window", open_window(backend, services, "options"));
-    table.add("create_webview", refuse("every window holds exactly one web view"));
-    table.add("reparent", refuse("every window holds exactly one web view"));
-    table.add("set_webview_position", refuse("a web view fills its window"));
-    table.add("set_webview_size", refuse("a web view fills its window"));
+    table.add("create_webview", refuse(kOneWebviewPerWindow));
+    table.add("reparent", refuse(kOneWebviewPerWindow));
+    table.add("set_webview_position", refuse(kWebviewFillsWindow));
+    table.add("set_webview_size", refuse(kWebviewFillsWindow));
     // A web view always follows its window's size; asking for that is a no-op.
     table.add("set_webview_auto_resize", [&backend](CommandCall const& call) -> ErrorOr<InvocationResult> {
         auto label = TRY(call.optional_argument<std::string>("label"));
         auto follow = TRY(call.argument<bool>("value"));
         TRY(find_target_window(backend, call, label, "webview not found"));
         if (!follow)
-            return Error("Command set_webview_auto_resize is not supported: a web view fills its window");
+            return not_supported(call, kWebviewFillsWindow);
         return nothing();
     });
     // The web view is the window's content: closing it closes the window.

@@ -9,8 +9,6 @@ namespace casement::e2e {
 
 namespace {
 
-Display* display_of(X11Display& x11) { return static_cast<Display*>(x11.native()); }
-
 void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 void key_event(Display* display, std::string const& name, bool down)
@@ -26,7 +24,7 @@ void key_event(Display* display, std::string const& name, bool down)
 
 std::optional<ScreenPoint> client_origin(X11Display& x11, unsigned long window)
 {
-    Display* display = display_of(x11);
+    Display* display = x11.native();
     int x = 0, y = 0;
     Window child;
     if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
@@ -36,7 +34,7 @@ std::optional<ScreenPoint> client_origin(X11Display& x11, unsigned long window)
 
 void click(X11Display& x11, ScreenPoint at, unsigned button, int count, std::vector<std::string> const& held)
 {
-    Display* display = display_of(x11);
+    Display* display = x11.native();
     XTestFakeMotionEvent(display, -1, at.x, at.y, CurrentTime);
     XSync(display, False);
     // The page sees the pointer arrive before the press, as with a real mouse.
@@ -57,7 +55,7 @@ void click(X11Display& x11, ScreenPoint at, unsigned button, int count, std::vec
 
 void press_keys(X11Display& x11, std::vector<std::string> const& chord)
 {
-    Display* display = display_of(x11);
+    Display* display = x11.native();
     for (auto const& key : chord)
         key_event(display, key, true);
     pause(20);

@@ -10,8 +10,6 @@ namespace casement::e2e {
 
 namespace {
 
-Display* display_of(void* handle) { return static_cast<Display*>(handle); }
-
 std::optional<unsigned long> cardinal_property(Display* display, Window window, char const* name)
 {
     Atom property = XInternAtom(display, name, False);
@@ -75,12 +73,12 @@ X11Display::X11Display()
 X11Display::~X11Display()
 {
     if (m_display)
-        XCloseDisplay(display_of(m_display));
+        XCloseDisplay(m_display);
 }
 
 std::optional<WindowFacts> X11Display::facts(unsigned long id)
 {
-    Display* display = display_of(m_display);
+    Display* display = m_display;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, id, &attributes))
         return std::nullopt;
@@ -130,7 +128,7 @@ void windows_of_process(Display* display, Window window, pid_t pid, int depth, s
 
 std::optional<WindowFacts> X11Display::wait_window(pid_t pid, std::chrono::milliseconds timeout)
 {
-    Display* display = display_of(m_display);
+    Display* display = m_display;
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
         XSync(display, False);
@@ -148,7 +146,7 @@ std::optional<WindowFacts> X11Display::wait_window(pid_t pid, std::chrono::milli
 
 void X11Display::request_close(unsigned long window)
 {
-    Display* display = display_of(m_display);
+    Display* display = m_display;
     XEvent event {};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -162,7 +160,7 @@ void X11Display::request_close(unsigned long window)
 
 void X11Display::resize(unsigned long window, int width, int height)
 {
-    Display* display = display_of(m_display);
+    Display* display = m_display;
     XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(display, False);
 }

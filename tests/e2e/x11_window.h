@@ -8,6 +8,9 @@
 #include <string>
 #include <sys/types.h>
 
+// Xlib's Display, without Xlib's header.
+typedef struct _XDisplay Display;
+
 namespace casement::e2e {
 
 struct WindowFacts {
@@ -28,7 +31,7 @@ public:
     ~X11Display();
     bool is_open() const { return m_display != nullptr; }
     // The Xlib Display, for the input helpers.
-    void* native() const { return m_display; }
+    Display* native() const { return m_display; }
 
     // The mapped top-level window of process `pid`, waiting at most `timeout`.
     std::optional<WindowFacts> wait_window(pid_t pid, std::chrono::milliseconds timeout);
@@ -39,7 +42,7 @@ public:
     void resize(unsigned long window, int width, int height);
 
 private:
-    void* m_display { nullptr };
+    Display* m_display { nullptr };
 };
 
 } // namespace casement::e2e

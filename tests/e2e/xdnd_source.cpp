@@ -160,7 +160,7 @@ std::string file_uri(std::string const& path)
 DropOutcome drag_files_onto(X11Display& x11, unsigned long target, ScreenPoint at, std::vector<std::string> const& paths,
     std::chrono::milliseconds timeout)
 {
-    auto* display = static_cast<Display*>(x11.native());
+    Display* display = x11.native();
     DropOutcome outcome;
     std::string uri_list;
     for (auto const& path : paths)
