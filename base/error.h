@@ -12,19 +12,36 @@
 
 namespace casement {
 
+// What went wrong, for code that must tell failures apart; the message says
+// it to people (and to pages, which see the exact texts).
+enum class ErrorKind {
+    InvalidInput, // input that does not read: a malformed request, argument, URL, pattern or data file
+    NotFound, // what the input names does not exist: a command, module, window, resource or file
+    NotAllowed, // the grants or a scope refuse it
+    Unsupported, // this platform or this build has no such feature
+    PlatformFailure, // the operating system or a library failed to carry it out
+};
+
 class Error {
 public:
-    explicit Error(std::string message)
+    Error(ErrorKind kind, std::string message)
         : m_message(std::move(message))
+        , m_kind(kind)
     {
     }
 
-    static Error from_string(std::string message) { return Error(std::move(message)); }
+    static Error invalid_input(std::string message) { return Error(ErrorKind::InvalidInput, std::move(message)); }
+    static Error not_found(std::string message) { return Error(ErrorKind::NotFound, std::move(message)); }
+    static Error not_allowed(std::string message) { return Error(ErrorKind::NotAllowed, std::move(message)); }
+    static Error unsupported(std::string message) { return Error(ErrorKind::Unsupported, std::move(message)); }
+    static Error platform_failure(std::string message) { return Error(ErrorKind::PlatformFailure, std::move(message)); }
 
+    ErrorKind kind() const { return m_kind; }
     std::string const& message() const { return m_message; }
 
 private:
     std::string m_message;
+    ErrorKind m_kind;
 };
 
 template<typename T>
@@ -95,7 +112,7 @@ public:
     Error release_error() { return std::move(m_error); }
 
 private:
-    Error m_error { std::string() };
+    Error m_error { ErrorKind::InvalidInput, std::string() };
     bool m_is_error { false };
 };
 

@@ -1,31 +1,8 @@
 #include "base/path_rules.h"
 
+#include "base/ascii.h"
+
 namespace casement {
-
-namespace {
-
-bool is_ascii_letter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-char ascii_lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 PathParts PathRules::parse(std::string_view path) const
 {
@@ -74,7 +51,7 @@ PathParts PathRules::parse(std::string_view path) const
                 }
             }
             // Three or more leading separators: a plain root.
-        } else if (path.size() >= 2 && is_ascii_letter(path[0]) && path[1] == ':') {
+        } else if (path.size() >= 2 && is_ascii_alpha(path[0]) && path[1] == ':') {
             parts.prefix_kind = PathParts::PrefixKind::Drive;
             parts.prefix = std::string(path.substr(0, 2));
             position = 2;
@@ -105,7 +82,7 @@ std::string PathRules::render(PathParts const& parts) const
     // normalised) keeps a leading ".\" so that it is not read back as one.
     if (m_flavor == PathFlavor::Windows && text.empty() && !parts.components.empty()) {
         auto first = parts.components.front();
-        if (first.size() >= 2 && is_ascii_letter(first[0]) && first[1] == ':')
+        if (first.size() >= 2 && is_ascii_alpha(first[0]) && first[1] == ':')
             text = ".\\";
     }
     for (size_t i = 0; i < parts.components.size(); ++i) {
@@ -159,7 +136,7 @@ ErrorOr<std::string> PathRules::dirname(std::string_view path) const
 {
     auto parts = parse(path);
     if (parts.components.empty())
-        return Error("path does not have a parent");
+        return Error::invalid_input("path does not have a parent");
     parts.components.pop_back();
     auto text = render(parts);
     return text.empty() ? std::string(".") : text;
@@ -169,12 +146,12 @@ ErrorOr<std::string> PathRules::extname(std::string_view path) const
 {
     auto parts = parse(path);
     if (parts.components.empty() || parts.components.back() == "..")
-        return Error("path does not have an extension");
+        return Error::invalid_input("path does not have an extension");
     auto name = parts.components.back();
     auto dot = name.rfind('.');
     auto first_non_dot = name.find_first_not_of('.');
     if (dot == std::string_view::npos || first_non_dot == std::string_view::npos || first_non_dot > dot)
-        return Error("path does not have an extension");
+        return Error::invalid_input("path does not have an extension");
     return std::string(name.substr(dot + 1));
 }
 
@@ -182,7 +159,7 @@ ErrorOr<std::string> PathRules::basename(std::string_view path, std::optional<st
 {
     auto parts = parse(path);
     if (parts.components.empty() || parts.components.back() == "..")
-        return Error("path does not have a basename");
+        return Error::invalid_input("path does not have a basename");
     auto name = parts.components.back();
     if (suffix && name.ends_with(*suffix))
         name.remove_suffix(suffix->size());
@@ -242,9 +219,9 @@ std::string PathRules::push(std::string const& base, std::string_view path) cons
 
 ErrorOr<std::string> PathRules::resolve(std::span<std::string const> paths, CurrentDirectory const& current_directory) const
 {
-    auto directory = current_directory ? current_directory() : ErrorOr<std::string>(Error("no way to read it"));
+    auto directory = current_directory ? current_directory() : ErrorOr<std::string>(Error::invalid_input("no way to read it"));
     if (directory.is_error())
-        return Error("failed to read current dir: " + directory.error().message());
+        return Error::invalid_input("failed to read current dir: " + directory.error().message());
     std::string resolved = directory.release_value();
     for (auto const& path : paths)
         resolved = push(resolved, path);

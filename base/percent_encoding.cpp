@@ -58,11 +58,6 @@ constexpr EncodeTable const& table_for(PercentEncodeSet set)
 
 } // namespace
 
-bool is_in_percent_encode_set(unsigned char byte, PercentEncodeSet set)
-{
-    return table_for(set)[byte];
-}
-
 void append_percent_encoded(std::string& output, std::string_view bytes, PercentEncodeSet set, SpaceEncoding space)
 {
     constexpr char hex_digits[] = "0123456789ABCDEF";

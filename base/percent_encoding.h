@@ -29,8 +29,6 @@ enum class SpaceEncoding {
     Plus,
 };
 
-bool is_in_percent_encode_set(unsigned char byte, PercentEncodeSet set);
-
 std::string percent_encode(std::string_view bytes, PercentEncodeSet set, SpaceEncoding space = SpaceEncoding::Percent);
 
 // Appends the encoding of `bytes` to `output`; the URL reader builds its

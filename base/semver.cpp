@@ -1,24 +1,25 @@
 #include "base/semver.h"
 
+#include "base/ascii.h"
+
 #include <algorithm>
 
 namespace casement {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_identifier_char(char c)
 {
-    return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+    return is_ascii_alphanumeric(c) || c == '-';
 }
-bool all_digits(std::string_view s) { return std::all_of(s.begin(), s.end(), is_digit); }
+bool all_digits(std::string_view s) { return std::all_of(s.begin(), s.end(), is_ascii_digit); }
 
 ErrorOr<std::string> parse_numeric(std::string_view part, char const* what)
 {
     if (part.empty() || !all_digits(part))
-        return Error(std::string(what) + " version is not a number");
+        return Error::invalid_input(std::string(what) + " version is not a number");
     if (part.size() > 1 && part[0] == '0')
-        return Error(std::string(what) + " version has a leading zero");
+        return Error::invalid_input(std::string(what) + " version has a leading zero");
     return std::string(part);
 }
 
@@ -30,11 +31,11 @@ ErrorOr<std::vector<std::string>> parse_identifiers(std::string_view text, bool 
         size_t dot = text.find('.', start);
         std::string_view identifier = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (identifier.empty())
-            return Error("empty identifier");
+            return Error::invalid_input("empty identifier");
         if (!std::all_of(identifier.begin(), identifier.end(), is_identifier_char))
-            return Error("identifier holds a character other than [0-9A-Za-z-]");
+            return Error::invalid_input("identifier holds a character other than [0-9A-Za-z-]");
         if (numeric_without_leading_zero && identifier.size() > 1 && identifier[0] == '0' && all_digits(identifier))
-            return Error("numeric pre-release identifier has a leading zero");
+            return Error::invalid_input("numeric pre-release identifier has a leading zero");
         identifiers.emplace_back(identifier);
         if (dot == std::string_view::npos)
             return identifiers;
@@ -78,7 +79,7 @@ ErrorOr<SemanticVersion> SemanticVersion::parse(std::string_view text)
     size_t first_dot = text.find('.');
     size_t second_dot = first_dot == std::string_view::npos ? first_dot : text.find('.', first_dot + 1);
     if (second_dot == std::string_view::npos)
-        return Error("version needs major.minor.patch");
+        return Error::invalid_input("version needs major.minor.patch");
     version.m_major = TRY(parse_numeric(text.substr(0, first_dot), "major"));
     version.m_minor = TRY(parse_numeric(text.substr(first_dot + 1, second_dot - first_dot - 1), "minor"));
     version.m_patch = TRY(parse_numeric(text.substr(second_dot + 1), "patch"));

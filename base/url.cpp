@@ -1,5 +1,8 @@
 #include "base/url.h"
 
+#include "base/ascii.h"
+#include "base/utf8.h"
+
 #include "base/percent_encoding.h"
 
 #include <array>
@@ -14,79 +17,11 @@ constexpr char idn_not_supported[] = "internationalised domain names are not sup
 
 constexpr int end_of_input = -1;
 
-bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_ascii_alphanumeric(int c) { return is_ascii_alpha(c) || is_ascii_digit(c); }
 
 
-char ascii_lowercase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ascii_lowercase(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result)
-        c = ascii_lowercase(c);
-    return result;
-}
 
 bool is_c0_control_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 bool is_ascii_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
-
-// The reader works on bytes of valid UTF-8: every code point the state
-// machine acts on is ASCII, and the UTF-8 bytes of all other code points are
-// percent-encoded or refused. Byte sequences that are not UTF-8 stand for
-// U+FFFD, one per maximal ill-formed subsequence.
-std::string with_invalid_utf8_replaced(std::string_view input)
-{
-    constexpr std::string_view replacement = "\xEF\xBF\xBD";
-    std::string output;
-    output.reserve(input.size());
-    size_t i = 0;
-    while (i < input.size()) {
-        auto lead = static_cast<unsigned char>(input[i]);
-        if (lead < 0x80) {
-            output += input[i++];
-            continue;
-        }
-        size_t continuation_count = 0;
-        unsigned char second_low = 0x80;
-        unsigned char second_high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            continuation_count = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            continuation_count = 2;
-            if (lead == 0xE0)
-                second_low = 0xA0;
-            if (lead == 0xED)
-                second_high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            continuation_count = 3;
-            if (lead == 0xF0)
-                second_low = 0x90;
-            if (lead == 0xF4)
-                second_high = 0x8F;
-        } else {
-            output += replacement;
-            ++i;
-            continue;
-        }
-        size_t length = 1;
-        while (length <= continuation_count && i + length < input.size()) {
-            auto byte = static_cast<unsigned char>(input[i + length]);
-            unsigned char low = length == 1 ? second_low : 0x80;
-            unsigned char high = length == 1 ? second_high : 0xBF;
-            if (byte < low || byte > high)
-                break;
-            ++length;
-        }
-        if (length == continuation_count + 1)
-            output.append(input.substr(i, length));
-        else
-            output += replacement;
-        i += length;
-    }
-    return output;
-}
 
 std::string_view trim_c0_control_or_space(std::string_view input)
 {
@@ -147,17 +82,6 @@ bool starts_with_windows_drive_letter(std::string_view text)
         return true;
     char third = text[2];
     return third == '/' || third == '\\' || third == '?' || third == '#';
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lowercase(a[i]) != ascii_lowercase(b[i]))
-            return false;
-    }
-    return true;
 }
 
 // "." and ".." segments, also when their dots are written as "%2e".
@@ -250,20 +174,20 @@ ErrorOr<uint32_t> parse_ipv4(std::string_view input)
     if (parts.size() > 1 && parts.back().empty())
         parts.pop_back();
     if (parts.size() > 4)
-        return Error("IPv4 address has more than four parts");
+        return Error::invalid_input("IPv4 address has more than four parts");
     std::vector<uint64_t> numbers;
     for (auto part : parts) {
         auto number = parse_ipv4_number(part);
         if (!number)
-            return Error("IPv4 address part is not a number");
+            return Error::invalid_input("IPv4 address part is not a number");
         numbers.push_back(*number);
     }
     for (size_t i = 0; i + 1 < numbers.size(); ++i) {
         if (numbers[i] > 255)
-            return Error("IPv4 address part is out of range");
+            return Error::invalid_input("IPv4 address part is out of range");
     }
     if (numbers.back() >= (uint64_t(1) << (8 * (5 - numbers.size()))))
-        return Error("IPv4 address is out of range");
+        return Error::invalid_input("IPv4 address is out of range");
     uint64_t address = numbers.back();
     for (size_t i = 0; i + 1 < numbers.size(); ++i)
         address += numbers[i] << (8 * (3 - i));
@@ -296,17 +220,17 @@ ErrorOr<Ipv6Address> parse_ipv6(std::string_view input)
 
     if (c() == ':') {
         if (!remaining_starts_with(':'))
-            return Error("IPv6 address starts with a single colon");
+            return Error::invalid_input("IPv6 address starts with a single colon");
         pointer += 2;
         ++piece_index;
         compress = piece_index;
     }
     while (c() != end_of_input) {
         if (piece_index == 8)
-            return Error("IPv6 address has too many pieces");
+            return Error::invalid_input("IPv6 address has too many pieces");
         if (c() == ':') {
             if (compress)
-                return Error("IPv6 address has more than one \"::\"");
+                return Error::invalid_input("IPv6 address has more than one \"::\"");
             ++pointer;
             ++piece_index;
             compress = piece_index;
@@ -321,10 +245,10 @@ ErrorOr<Ipv6Address> parse_ipv6(std::string_view input)
         }
         if (c() == '.') {
             if (length == 0)
-                return Error("IPv6 address has an empty IPv4 part");
+                return Error::invalid_input("IPv6 address has an empty IPv4 part");
             pointer -= length;
             if (piece_index > 6)
-                return Error("IPv6 address has no room for its IPv4 part");
+                return Error::invalid_input("IPv6 address has no room for its IPv4 part");
             size_t numbers_seen = 0;
             while (c() != end_of_input) {
                 std::optional<uint32_t> ipv4_piece;
@@ -332,20 +256,20 @@ ErrorOr<Ipv6Address> parse_ipv6(std::string_view input)
                     if (c() == '.' && numbers_seen < 4)
                         ++pointer;
                     else
-                        return Error("IPv6 address has an invalid IPv4 part");
+                        return Error::invalid_input("IPv6 address has an invalid IPv4 part");
                 }
                 if (!is_ascii_digit(c()))
-                    return Error("IPv6 address has an invalid IPv4 part");
+                    return Error::invalid_input("IPv6 address has an invalid IPv4 part");
                 while (is_ascii_digit(c())) {
                     auto number = static_cast<uint32_t>(c() - '0');
                     if (!ipv4_piece)
                         ipv4_piece = number;
                     else if (*ipv4_piece == 0)
-                        return Error("IPv6 address has an IPv4 part with a leading zero");
+                        return Error::invalid_input("IPv6 address has an IPv4 part with a leading zero");
                     else
                         ipv4_piece = *ipv4_piece * 10 + number;
                     if (*ipv4_piece > 255)
-                        return Error("IPv6 address has an IPv4 part out of range");
+                        return Error::invalid_input("IPv6 address has an IPv4 part out of range");
                     ++pointer;
                 }
                 address[piece_index] = static_cast<uint16_t>(address[piece_index] * 0x100 + *ipv4_piece);
@@ -354,15 +278,15 @@ ErrorOr<Ipv6Address> parse_ipv6(std::string_view input)
                     ++piece_index;
             }
             if (numbers_seen != 4)
-                return Error("IPv6 address has too few IPv4 parts");
+                return Error::invalid_input("IPv6 address has too few IPv4 parts");
             break;
         }
         if (c() == ':') {
             ++pointer;
             if (c() == end_of_input)
-                return Error("IPv6 address ends with a single colon");
+                return Error::invalid_input("IPv6 address ends with a single colon");
         } else if (c() != end_of_input) {
-            return Error("IPv6 address holds an invalid code point");
+            return Error::invalid_input("IPv6 address holds an invalid code point");
         }
         address[piece_index] = static_cast<uint16_t>(value);
         ++piece_index;
@@ -376,7 +300,7 @@ ErrorOr<Ipv6Address> parse_ipv6(std::string_view input)
             --swaps;
         }
     } else if (piece_index != 8) {
-        return Error("IPv6 address has too few pieces");
+        return Error::invalid_input("IPv6 address has too few pieces");
     }
     return address;
 }
@@ -433,7 +357,7 @@ ErrorOr<std::string> parse_opaque_host(std::string_view input)
 {
     for (char c : input) {
         if (is_forbidden_host_code_point(c))
-            return Error("host contains a forbidden code point");
+            return Error::invalid_input("host contains a forbidden code point");
     }
     return percent_encode(input, PercentEncodeSet::C0Control);
 }
@@ -444,7 +368,7 @@ ErrorOr<std::string> parse_host(std::string_view input, bool is_opaque)
 {
     if (!input.empty() && input.front() == '[') {
         if (input.size() < 2 || input.back() != ']')
-            return Error("IPv6 address is not closed with \"]\"");
+            return Error::invalid_input("IPv6 address is not closed with \"]\"");
         auto address = TRY(parse_ipv6(input.substr(1, input.size() - 2)));
         return "[" + serialize_ipv6(address) + "]";
     }
@@ -456,14 +380,14 @@ ErrorOr<std::string> parse_host(std::string_view input, bool is_opaque)
     std::string domain = percent_decode(input);
     for (char c : domain) {
         if (static_cast<unsigned char>(c) >= 0x80)
-            return Error(idn_not_supported);
+            return Error::unsupported(idn_not_supported);
     }
-    std::string ascii_domain = ascii_lowercase(domain);
+    std::string ascii_domain = to_ascii_lowercase(domain);
     if (ascii_domain.empty())
-        return Error("empty host");
+        return Error::invalid_input("empty host");
     for (char c : ascii_domain) {
         if (is_forbidden_domain_code_point(c))
-            return Error("host contains a forbidden code point");
+            return Error::invalid_input("host contains a forbidden code point");
     }
     if (ends_in_number(ascii_domain))
         return serialize_ipv4(TRY(parse_ipv4(ascii_domain)));
@@ -482,7 +406,10 @@ class UrlParser {
 public:
     static ErrorOr<Url> parse(std::string_view raw_input, Url const* base)
     {
-        std::string sanitised = with_invalid_utf8_replaced(raw_input);
+        // The state machine acts only on ASCII code points; the bytes of all
+        // others are percent-encoded or refused, and ill-formed UTF-8 stands
+        // for U+FFFD, one per maximal ill-formed subsequence.
+        std::string sanitised = utf8_lossy(raw_input);
         std::string input;
         input.reserve(sanitised.size());
         for (char c : trim_c0_control_or_space(sanitised)) {
@@ -631,13 +558,13 @@ private:
         case State::Fragment:
             return fragment_state();
         }
-        return Error("unreachable URL reader state");
+        return Error::invalid_input("unreachable URL reader state");
     }
 
     ErrorOr<void> scheme_start_state()
     {
         if (is_ascii_alpha(c())) {
-            m_buffer += ascii_lowercase(static_cast<char>(c()));
+            m_buffer += to_ascii_lower(static_cast<char>(c()));
             m_state = State::Scheme;
         } else {
             m_state = State::NoScheme;
@@ -650,7 +577,7 @@ private:
     {
         int ch = c();
         if (is_ascii_alphanumeric(ch) || ch == '+' || ch == '-' || ch == '.') {
-            m_buffer += ascii_lowercase(static_cast<char>(ch));
+            m_buffer += to_ascii_lower(static_cast<char>(ch));
             return {};
         }
         if (ch == ':') {
@@ -682,7 +609,7 @@ private:
     ErrorOr<void> no_scheme_state()
     {
         if (!m_base || (m_base->m_has_opaque_path && c() != '#'))
-            return Error("relative URL without a base");
+            return Error::invalid_input("relative URL without a base");
         if (m_base->m_has_opaque_path) {
             m_url.m_scheme = m_base->m_scheme;
             m_url.m_path = m_base->m_path;
@@ -798,7 +725,7 @@ private:
         }
         if (ch == end_of_input || ch == '/' || ch == '?' || ch == '#' || is_backslash_in_special()) {
             if (m_at_sign_seen && m_buffer.empty())
-                return Error("credentials without a host");
+                return Error::invalid_input("credentials without a host");
             // Read the text after the last "@" again as the host.
             m_pointer -= static_cast<std::ptrdiff_t>(m_buffer.size()) + 1;
             m_buffer.clear();
@@ -814,7 +741,7 @@ private:
         int ch = c();
         if (ch == ':' && !m_inside_brackets) {
             if (m_buffer.empty())
-                return Error("missing host before the port");
+                return Error::invalid_input("missing host before the port");
             m_url.m_host = TRY(parse_host(m_buffer, !is_special()));
             m_buffer.clear();
             m_state = State::Port;
@@ -823,7 +750,7 @@ private:
         if (ch == end_of_input || ch == '/' || ch == '?' || ch == '#' || is_backslash_in_special()) {
             --m_pointer;
             if (is_special() && m_buffer.empty())
-                return Error("missing host");
+                return Error::invalid_input("missing host");
             m_url.m_host = TRY(parse_host(m_buffer, !is_special()));
             m_buffer.clear();
             m_state = State::PathStart;
@@ -844,7 +771,7 @@ private:
             // Leading zeros are allowed, so only the value is bounded.
             m_port_value = m_port_value * 10 + static_cast<uint32_t>(ch - '0');
             if (m_port_value > 65535)
-                return Error("port is out of range");
+                return Error::invalid_input("port is out of range");
             m_port_seen = true;
             return {};
         }
@@ -860,7 +787,7 @@ private:
             --m_pointer;
             return {};
         }
-        return Error("port is not a number");
+        return Error::invalid_input("port is not a number");
     }
 
     ErrorOr<void> file_state()

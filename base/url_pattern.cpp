@@ -1,4 +1,6 @@
 #include "base/url_pattern.h"
+
+#include "base/ascii.h"
 #include "base/utf8.h"
 
 #include "base/percent_encoding.h"
@@ -18,12 +20,12 @@ constexpr char unsupported_prefix[] = "unsupported URL pattern feature: ";
 
 Error unsupported(std::string_view what)
 {
-    return Error(std::string(unsupported_prefix) + std::string(what));
+    return Error::unsupported(std::string(unsupported_prefix) + std::string(what));
 }
 
 Error invalid(std::string_view what)
 {
-    return Error("invalid URL pattern: " + std::string(what));
+    return Error::invalid_input("invalid URL pattern: " + std::string(what));
 }
 
 constexpr size_t component_count = 8;
@@ -36,10 +38,6 @@ size_t index_of(UrlPattern::Component component)
 // ---------------------------------------------------------------------------
 // Text helpers
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_hex_digit(char c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 struct CodePoint {
     char32_t value;
@@ -73,7 +71,7 @@ bool equal_text(std::string_view a, std::string_view b, bool ignore_case)
     if (!ignore_case)
         return a == b;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i]))
+        if (to_ascii_lower(a[i]) != to_ascii_lower(b[i]))
             return false;
     }
     return true;
@@ -890,7 +888,7 @@ ErrorOr<std::string> canonicalize_ipv6_hostname(std::string_view value)
     for (char c : value) {
         if (!is_ascii_hex_digit(c) && c != '[' && c != ']' && c != ':')
             return invalid("the IPv6 hostname \"" + std::string(value) + "\" holds an invalid character");
-        result += ascii_lower(c);
+        result += to_ascii_lower(c);
     }
     return result;
 }

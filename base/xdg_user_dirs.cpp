@@ -1,5 +1,7 @@
 #include "base/xdg_user_dirs.h"
 
+#include "base/ascii.h"
+
 #include <optional>
 
 namespace casement {
@@ -13,7 +15,7 @@ bool is_blank(char c)
 
 bool is_name_character(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    return is_ascii_alphanumeric(c) || c == '_';
 }
 
 void skip_blanks(std::string_view& text)

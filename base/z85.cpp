@@ -25,7 +25,7 @@ constexpr auto decode_table = make_decode_table();
 ErrorOr<std::string> z85_encode(std::span<uint8_t const> bytes)
 {
     if (bytes.size() % 4 != 0)
-        return Error("Z85 input length must be a multiple of 4");
+        return Error::invalid_input("Z85 input length must be a multiple of 4");
     std::string text;
     text.reserve(bytes.size() / 4 * 5);
     for (size_t i = 0; i < bytes.size(); i += 4) {
@@ -43,7 +43,7 @@ ErrorOr<std::string> z85_encode(std::span<uint8_t const> bytes)
 ErrorOr<std::vector<uint8_t>> z85_decode(std::string_view text)
 {
     if (text.size() % 5 != 0)
-        return Error("Z85 text length must be a multiple of 5");
+        return Error::invalid_input("Z85 text length must be a multiple of 5");
     std::vector<uint8_t> bytes;
     bytes.reserve(text.size() / 5 * 4);
     for (size_t i = 0; i < text.size(); i += 5) {
@@ -51,11 +51,11 @@ ErrorOr<std::vector<uint8_t>> z85_decode(std::string_view text)
         for (size_t j = 0; j < 5; ++j) {
             int8_t digit = decode_table[static_cast<uint8_t>(text[i + j])];
             if (digit < 0)
-                return Error("Z85 text holds a character outside its alphabet");
+                return Error::invalid_input("Z85 text holds a character outside its alphabet");
             value = value * 85 + uint64_t(digit);
         }
         if (value > 0xFFFFFFFFu)
-            return Error("Z85 block exceeds 32 bits");
+            return Error::invalid_input("Z85 block exceeds 32 bits");
         for (int shift = 24; shift >= 0; shift -= 8)
             bytes.push_back(static_cast<uint8_t>(value >> shift));
     }

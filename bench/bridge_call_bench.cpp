@@ -4,13 +4,13 @@
 // request is copied into the bridge on every iteration, as the shell hands
 // over a fresh one per call.
 
-#include "bridge/custom_protocol.h"
-#include "bridge/invocation_key.h"
-#include "bridge/modules/app_module.h"
-#include "bridge/origin_classifier.h"
-#include "bridge/page_bridge.h"
+#include "bridge/transport/custom_protocol.h"
+#include "bridge/transport/invocation_key.h"
+#include "bridge/modules/app/app_module.h"
+#include "bridge/transport/origin_classifier.h"
+#include "bridge/dispatch/page_bridge.h"
 #include "context/app_context.h"
-#include "context/grant_table_guard.h"
+#include "context/grants/grant_table_guard.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // a remote page (copies one grant out), and a refused key (no allocation).
 
 #include "base/url.h"
-#include "context/grant_table.h"
-#include "context/grant_table_guard.h"
+#include "context/grants/grant_table.h"
+#include "context/grants/grant_table_guard.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,11 +10,11 @@ ErrorOr<Url> parse_origin(std::string const& text)
 {
     auto url = Url::parse(text);
     if (url.is_error())
-        return Error("deployment origin \"" + text + "\" is not a URL: " + url.error().message());
+        return Error::invalid_input("deployment origin \"" + text + "\" is not a URL: " + url.error().message());
     if (url.value().scheme() != "https" && url.value().scheme() != "http")
-        return Error("deployment origin \"" + text + "\" is not an http(s) origin");
+        return Error::invalid_input("deployment origin \"" + text + "\" is not an http(s) origin");
     if (url.value().href() != url.value().origin() + "/" || text != url.value().origin())
-        return Error("deployment origin \"" + text + "\" must be scheme and host only");
+        return Error::invalid_input("deployment origin \"" + text + "\" must be scheme and host only");
     return url;
 }
 

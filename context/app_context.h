@@ -4,9 +4,9 @@
 // read-only afterwards.
 
 #include "context/app_config.h"
-#include "context/asset_store.h"
-#include "context/default_icon.h"
-#include "context/grant_table.h"
+#include "context/assets/asset_store.h"
+#include "context/assets/default_icon.h"
+#include "context/grants/grant_table.h"
 #include "context/package_meta.h"
 
 #include <memory>

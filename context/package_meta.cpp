@@ -6,7 +6,7 @@ ErrorOr<PackageMeta> PackageMeta::create(std::string const& display_name, std::s
 {
     auto version = SemanticVersion::parse(version_text);
     if (version.is_error())
-        return Error("version \"" + version_text + "\" is not a semantic version: " + version.error().message());
+        return Error::invalid_input("version \"" + version_text + "\" is not a semantic version: " + version.error().message());
     return PackageMeta {
         .name = display_name,
         .version = version.release_value(),

@@ -1,4 +1,4 @@
-# Compiles the page scripts (page/*.js) into casement_core. Each file becomes
+# Compiles the page scripts (page/*.js) into casement_context. Each file becomes
 # a function returning its text, written as a C++ raw string literal, in
 # ${CMAKE_BINARY_DIR}/generated/page/embedded_page_scripts.{h,cpp}:
 #
@@ -57,4 +57,4 @@ string(APPEND _page_scripts_source "\n} // namespace casement::page_scripts\n")
 
 _casement_write_if_changed(${_page_scripts_out}/embedded_page_scripts.h "${_page_scripts_header}")
 _casement_write_if_changed(${_page_scripts_out}/embedded_page_scripts.cpp "${_page_scripts_source}")
-target_sources(casement_core PRIVATE ${_page_scripts_out}/embedded_page_scripts.cpp)
+target_sources(casement_context PRIVATE ${_page_scripts_out}/embedded_page_scripts.cpp)

@@ -10,6 +10,7 @@
 
 #include "base/error.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,16 +59,81 @@ struct MenuIcon {
     std::string native_name;
 };
 
-// A keyboard shortcut: modifiers and one key. `key` is a canonical key name:
-// "A" to "Z", "0" to "9", "F1" to "F24", or one of Space, Tab, Enter,
-// Escape, Backspace, Delete, Insert, Home, End, PageUp, PageDown, ArrowUp,
-// ArrowDown, ArrowLeft, ArrowRight, Plus, Minus, Equal, Comma, Period, Slash,
-// Backslash, Semicolon, Quote, Backquote, BracketLeft, BracketRight,
-// PrintScreen, Pause, ContextMenu.
+// The keys a shortcut may name besides letters, digits and F1 to F24.
+enum class NamedKey : uint8_t {
+    Space,
+    Tab,
+    Enter,
+    Escape,
+    Backspace,
+    Delete,
+    Insert,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    ArrowUp,
+    ArrowDown,
+    ArrowLeft,
+    ArrowRight,
+    Plus,
+    Minus,
+    Equal,
+    Comma,
+    Period,
+    Slash,
+    Backslash,
+    Semicolon,
+    Quote,
+    Backquote,
+    BracketLeft,
+    BracketRight,
+    PrintScreen,
+    Pause,
+    ContextMenu,
+};
+
+// The canonical names of the named keys, in the order of NamedKey.
+inline constexpr std::array<std::string_view, 30> kNamedKeyNames { "Space", "Tab", "Enter", "Escape", "Backspace", "Delete", "Insert",
+    "Home", "End", "PageUp", "PageDown", "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Plus", "Minus", "Equal", "Comma", "Period",
+    "Slash", "Backslash", "Semicolon", "Quote", "Backquote", "BracketLeft", "BracketRight", "PrintScreen", "Pause", "ContextMenu" };
+
+// The key of a shortcut: a letter, a digit, a function key or a named key.
+struct MenuKey {
+    enum class Kind : uint8_t { Letter, Digit, Function, Named };
+    Kind kind { Kind::Letter };
+    // 'A' to 'Z', '0' to '9', 1 to 24, or the NamedKey.
+    uint8_t value { 'A' };
+
+    static constexpr MenuKey letter(char upper) { return { Kind::Letter, static_cast<uint8_t>(upper) }; }
+    static constexpr MenuKey digit(char digit) { return { Kind::Digit, static_cast<uint8_t>(digit) }; }
+    static constexpr MenuKey function(uint8_t number) { return { Kind::Function, number }; }
+    static constexpr MenuKey named(NamedKey key) { return { Kind::Named, static_cast<uint8_t>(key) }; }
+
+    constexpr NamedKey named_key() const { return static_cast<NamedKey>(value); }
+    // "A", "5", "F4", "ArrowUp".
+    std::string name() const
+    {
+        switch (kind) {
+        case Kind::Letter:
+        case Kind::Digit:
+            return std::string(1, static_cast<char>(value));
+        case Kind::Function:
+            return "F" + std::to_string(value);
+        case Kind::Named:
+            return std::string(kNamedKeyNames[value]);
+        }
+        return {};
+    }
+
+    bool operator==(MenuKey const&) const = default;
+};
+
+// A keyboard shortcut: modifiers and one key.
 struct MenuAccelerator {
     enum Modifier : uint8_t { Ctrl = 1, Shift = 2, Alt = 4, Super = 8 };
     uint8_t modifiers { 0 };
-    std::string key;
+    MenuKey key;
 
     bool operator==(MenuAccelerator const&) const = default;
 };

@@ -161,6 +161,21 @@ public:
     virtual std::optional<std::string> user_data_folder() const = 0;
 };
 
+// What pages are told about the host they run on, as the backend knows it.
+struct HostFacts {
+    // The operating system as the page scripts name it: "linux" or "windows".
+    std::string_view os_name;
+    // The path module's separator and delimiter: "/" and ":", or "\\" and ";".
+    std::string_view path_separator;
+    std::string_view path_delimiter;
+    // How the web view serves the shell's schemes: under their own names
+    // ("casement://localhost"), or as http://<scheme>.localhost addresses.
+    enum class SchemeForm { Custom, HttpLocalhost };
+    SchemeForm scheme_form;
+};
+
+HostFacts host_facts();
+
 // Fills `bytes` from the operating system's random source.
 ErrorOr<void> fill_random(std::span<uint8_t> bytes);
 

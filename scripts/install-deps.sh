@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libx11-dev libxtst-dev xvfb xauth openbox
     g++-mingw-w64-x86-64-posix
-    fonts-dejavu-core
+    fonts-dejavu-core clang-format
 )
 if [ "${1:-}" = "--run-only" ]; then
     packages=(build-essential cmake ninja-build pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev libpng-dev zlib1g-dev)

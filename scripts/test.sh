@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: unit, page-script and end-to-end
-# tests under AddressSanitizer + UBSan (warnings are errors), the unit tests
-# under ThreadSanitizer, and the Windows cross-compile of the portable core.
+# Builds everything and runs every test: the format check, unit, page-script
+# and end-to-end tests under AddressSanitizer + UBSan (warnings are errors),
+# the unit tests under ThreadSanitizer, the run command's own build, and the
+# Windows cross-compile of the portable core.
 # Starts its own X server when no display is set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +20,9 @@ if [ -z "${DISPLAY:-}" ]; then
     done
 fi
 
+echo "== format"
+bash scripts/check-format.sh
+
 echo "== asan"
 cmake --preset asan >/dev/null
 cmake --build --preset asan
@@ -28,6 +32,13 @@ echo "== tsan (unit tests: the portable core's threads)"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan --target unit_tests
 ctest --preset tsan -L unit
+
+echo "== the run command's build, seeing only what the run-time package list brings"
+# The test and benchmark libraries are installed on this machine; hiding them
+# shows that the program's own build never reaches for them.
+cmake --preset run -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON >/dev/null
+cmake --build --preset run
 
 echo "== mingw-w64 cross-compile of the portable core"
 cmake --preset mingw-core >/dev/null

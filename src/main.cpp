@@ -1,4 +1,4 @@
-#include "src/lib/run.h"
+#include "shell/run.h"
 
 int main(int argc, char** argv)
 {

@@ -1,7 +1,7 @@
 #include "bridge/scripts/startup_script_parts.h"
 
-#include "bridge/channel/channel_names.h"
-#include "bridge/channel/json_embedding.h"
+#include "bridge/modules/channel/channel_names.h"
+#include "bridge/dispatch/json_embedding.h"
 #include "bridge/scripts/template.h"
 #include "page/embedded_page_scripts.h"
 
@@ -48,10 +48,11 @@ ErrorOr<std::string> build_pattern_script(nlohmann::json const& pattern)
     return std::move(script).take_text();
 }
 
-ErrorOr<std::string> build_routing_script(std::string_view isolation_origin)
+ErrorOr<std::string> build_routing_script()
 {
     ScriptTemplate script(page_scripts::routing());
-    TRY(script.fill_value("isolation_origin", isolation_origin));
+    // The program runs no isolation frame: its origin stays empty.
+    TRY(script.fill_value("isolation_origin", ""));
     return std::move(script).take_text();
 }
 
@@ -78,7 +79,7 @@ std::string_view freeze_prototype_script()
 ErrorOr<std::string> build_main_init_script(MainInitSettings const& settings)
 {
     auto pattern_script = TRY(build_pattern_script(settings.pattern));
-    auto routing_script = TRY(build_routing_script(settings.isolation_origin));
+    auto routing_script = TRY(build_routing_script());
     auto core_script = TRY(build_core_script(settings.os_name, settings.use_https_scheme));
 
     ScriptTemplate script(page_scripts::main_init());

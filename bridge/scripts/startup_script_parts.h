@@ -11,10 +11,6 @@
 
 namespace casement {
 
-// Names of the operating system as the page scripts know it.
-inline constexpr std::string_view kLinuxOsName = "linux";
-inline constexpr std::string_view kWindowsOsName = "windows";
-
 // The in-shell marker and the (still nearly empty) page bridge object.
 std::string_view marker_and_bridge_script();
 
@@ -28,9 +24,8 @@ ErrorOr<std::string> build_labels_script(std::string_view window_label, std::str
 // The pattern record, a deeply frozen copy of `pattern`.
 ErrorOr<std::string> build_pattern_script(nlohmann::json const& pattern);
 
-// `ipc` on the bridge object; `isolation_origin` is empty without an
-// isolation frame.
-ErrorOr<std::string> build_routing_script(std::string_view isolation_origin);
+// `ipc` on the bridge object.
+ErrorOr<std::string> build_routing_script();
 
 // convertFileSrc, the callback table and invoke. `use_https_scheme` matters
 // only where custom schemes are served as http(s)://<scheme>.localhost.
@@ -46,7 +41,6 @@ struct MainInitSettings {
     bool use_https_scheme { false };
     bool lock_prototypes { false };
     nlohmann::json pattern {};
-    std::string isolation_origin {};
 };
 
 // The prototype lock (when asked for), pattern, routing, core and event

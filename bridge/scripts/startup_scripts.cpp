@@ -27,7 +27,6 @@ ErrorOr<std::vector<StartupScript>> StartupScriptBuilder::build_for_webview(Webv
         .use_https_scheme = webview.use_https_scheme,
         .lock_prototypes = m_settings.lock_prototypes,
         .pattern = m_settings.pattern,
-        .isolation_origin = {},
     };
 
     std::vector<StartupScript> scripts;

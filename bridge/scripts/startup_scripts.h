@@ -31,7 +31,7 @@ struct StartupScript {
 
 // What every web view of the run shares.
 struct StartupScriptSettings {
-    std::string os_name {}; // kLinuxOsName here, kWindowsOsName in the Windows edition
+    std::string os_name {}; // "linux" or "windows", as the backend names the host
     bool lock_prototypes { false }; // the configuration's prototype lock
     nlohmann::json pattern = nlohmann::json { { "pattern", "brownfield" } };
 };

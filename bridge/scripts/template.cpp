@@ -1,6 +1,6 @@
 #include "bridge/scripts/template.h"
 
-#include "bridge/channel/json_embedding.h"
+#include "bridge/dispatch/json_embedding.h"
 
 namespace casement {
 
@@ -21,7 +21,7 @@ ErrorOr<void> ScriptTemplate::replace_placeholder(std::string const& placeholder
     if (position == std::string::npos)
         return {};
     if (m_text.find(placeholder, position + placeholder.size()) != std::string::npos)
-        return Error("placeholder " + placeholder + " occurs more than once in a page script template");
+        return Error::invalid_input("placeholder " + placeholder + " occurs more than once in a page script template");
     m_text.replace(position, placeholder.size(), replacement);
     return {};
 }

@@ -33,7 +33,7 @@ constexpr char const* file_manager_path = "/org/freedesktop/FileManager1";
 Error error_from(GError* raw, char const* fallback)
 {
     ErrorHandle error(raw);
-    return Error(error && error->message ? error->message : fallback);
+    return Error::platform_failure(error && error->message ? error->message : fallback);
 }
 
 // A relative path counts from the current directory.
@@ -42,7 +42,7 @@ ErrorOr<std::string> file_uri(std::string const& path)
     ObjectHandle<GFile> file(g_file_new_for_path(path.c_str()));
     TextHandle uri(file ? g_file_get_uri(file.get()) : nullptr);
     if (!uri)
-        return Error("Failed to convert path to file:// url");
+        return Error::platform_failure("Failed to convert path to file:// url");
     return std::string(uri.get());
 }
 
@@ -102,8 +102,8 @@ ErrorOr<void> GioLauncher::open_with(std::string const& program, LaunchTarget co
         return {};
     ErrorHandle error(raw_error);
     if (error && error->domain == G_SPAWN_ERROR && error->code == G_SPAWN_ERROR_NOENT)
-        return Error("unknown program " + program);
-    return Error(error && error->message ? error->message : "the program could not be started");
+        return Error::not_found("unknown program " + program);
+    return Error::platform_failure(error && error->message ? error->message : "the program could not be started");
 }
 
 ErrorOr<void> GioLauncher::reveal(std::span<RevealGroup const> groups)

@@ -9,11 +9,18 @@
 
 namespace casement::platform {
 
+HostFacts host_facts()
+{
+    // WebKitGTK serves custom schemes under their own names.
+    return { .os_name = "linux", .path_separator = "/", .path_delimiter = ":", .scheme_form = HostFacts::SchemeForm::Custom };
+}
+
+
 ErrorOr<std::unique_ptr<Backend>> Backend::create()
 {
     if (!gtk_init_check(nullptr, nullptr)) {
         char const* display = g_getenv("DISPLAY");
-        return Error(std::string("cannot open display ") + (display ? "\"" + std::string(display) + "\"" : "(DISPLAY is not set)"));
+        return Error::platform_failure(std::string("cannot open display ") + (display ? "\"" + std::string(display) + "\"" : "(DISPLAY is not set)"));
     }
     return std::unique_ptr<Backend>(std::make_unique<GtkBackend>());
 }
@@ -203,6 +210,10 @@ WebKitWebContext* GtkBackend::context_for(std::optional<std::string> const& data
     if (data_folder) {
         manager = webkit_website_data_manager_new("base-data-directory", data_folder->c_str(), "base-cache-directory",
             (*data_folder + "/cache").c_str(), nullptr);
+        // Cookies are kept in memory unless given a store: keep them with the
+        // rest of the profile, so a login outlives a restart.
+        webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager),
+            (*data_folder + "/cookies.sqlite").c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     } else {
         manager = webkit_website_data_manager_new(nullptr);
     }

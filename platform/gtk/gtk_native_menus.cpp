@@ -59,52 +59,84 @@ std::string mnemonic_text(std::string_view text)
     return converted;
 }
 
-guint keyval_of(std::string const& key)
+guint keyval_of(NamedKey key)
 {
-    if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z')
-        return GDK_KEY_a + static_cast<guint>(key[0] - 'A');
-    if (key.size() == 1 && key[0] >= '0' && key[0] <= '9')
-        return GDK_KEY_0 + static_cast<guint>(key[0] - '0');
-    if (key.size() >= 2 && key[0] == 'F') {
-        int number = std::atoi(key.c_str() + 1);
-        if (number >= 1 && number <= 24)
-            return GDK_KEY_F1 + static_cast<guint>(number - 1);
+    switch (key) {
+    case NamedKey::Space:
+        return GDK_KEY_space;
+    case NamedKey::Tab:
+        return GDK_KEY_Tab;
+    case NamedKey::Enter:
+        return GDK_KEY_Return;
+    case NamedKey::Escape:
+        return GDK_KEY_Escape;
+    case NamedKey::Backspace:
+        return GDK_KEY_BackSpace;
+    case NamedKey::Delete:
+        return GDK_KEY_Delete;
+    case NamedKey::Insert:
+        return GDK_KEY_Insert;
+    case NamedKey::Home:
+        return GDK_KEY_Home;
+    case NamedKey::End:
+        return GDK_KEY_End;
+    case NamedKey::PageUp:
+        return GDK_KEY_Page_Up;
+    case NamedKey::PageDown:
+        return GDK_KEY_Page_Down;
+    case NamedKey::ArrowUp:
+        return GDK_KEY_Up;
+    case NamedKey::ArrowDown:
+        return GDK_KEY_Down;
+    case NamedKey::ArrowLeft:
+        return GDK_KEY_Left;
+    case NamedKey::ArrowRight:
+        return GDK_KEY_Right;
+    case NamedKey::Plus:
+        return GDK_KEY_plus;
+    case NamedKey::Minus:
+        return GDK_KEY_minus;
+    case NamedKey::Equal:
+        return GDK_KEY_equal;
+    case NamedKey::Comma:
+        return GDK_KEY_comma;
+    case NamedKey::Period:
+        return GDK_KEY_period;
+    case NamedKey::Slash:
+        return GDK_KEY_slash;
+    case NamedKey::Backslash:
+        return GDK_KEY_backslash;
+    case NamedKey::Semicolon:
+        return GDK_KEY_semicolon;
+    case NamedKey::Quote:
+        return GDK_KEY_apostrophe;
+    case NamedKey::Backquote:
+        return GDK_KEY_grave;
+    case NamedKey::BracketLeft:
+        return GDK_KEY_bracketleft;
+    case NamedKey::BracketRight:
+        return GDK_KEY_bracketright;
+    case NamedKey::PrintScreen:
+        return GDK_KEY_Print;
+    case NamedKey::Pause:
+        return GDK_KEY_Pause;
+    case NamedKey::ContextMenu:
+        return GDK_KEY_Menu;
     }
-    static constexpr std::array<std::pair<std::string_view, guint>, 30> named { {
-        { "Space", GDK_KEY_space },
-        { "Tab", GDK_KEY_Tab },
-        { "Enter", GDK_KEY_Return },
-        { "Escape", GDK_KEY_Escape },
-        { "Backspace", GDK_KEY_BackSpace },
-        { "Delete", GDK_KEY_Delete },
-        { "Insert", GDK_KEY_Insert },
-        { "Home", GDK_KEY_Home },
-        { "End", GDK_KEY_End },
-        { "PageUp", GDK_KEY_Page_Up },
-        { "PageDown", GDK_KEY_Page_Down },
-        { "ArrowUp", GDK_KEY_Up },
-        { "ArrowDown", GDK_KEY_Down },
-        { "ArrowLeft", GDK_KEY_Left },
-        { "ArrowRight", GDK_KEY_Right },
-        { "Plus", GDK_KEY_plus },
-        { "Minus", GDK_KEY_minus },
-        { "Equal", GDK_KEY_equal },
-        { "Comma", GDK_KEY_comma },
-        { "Period", GDK_KEY_period },
-        { "Slash", GDK_KEY_slash },
-        { "Backslash", GDK_KEY_backslash },
-        { "Semicolon", GDK_KEY_semicolon },
-        { "Quote", GDK_KEY_apostrophe },
-        { "Backquote", GDK_KEY_grave },
-        { "BracketLeft", GDK_KEY_bracketleft },
-        { "BracketRight", GDK_KEY_bracketright },
-        { "PrintScreen", GDK_KEY_Print },
-        { "Pause", GDK_KEY_Pause },
-        { "ContextMenu", GDK_KEY_Menu },
-    } };
-    for (auto const& [name, keyval] : named) {
-        if (name == key)
-            return keyval;
+    return 0;
+}
+
+guint keyval_of(MenuKey const& key)
+{
+    switch (key.kind) {
+    case MenuKey::Kind::Letter:
+        return GDK_KEY_a + static_cast<guint>(key.value - 'A');
+    case MenuKey::Kind::Digit:
+        return GDK_KEY_0 + static_cast<guint>(key.value - '0');
+    case MenuKey::Kind::Function:
+        return GDK_KEY_F1 + static_cast<guint>(key.value - 1);
+    case MenuKey::Kind::Named:
+        return keyval_of(key.named_key());
     }
     return 0;
 }
@@ -328,7 +360,7 @@ ErrorOr<void> GtkNativeMenus::set_window_menu(std::string_view window_label, std
     }
     auto* window = static_cast<GtkWebWindow*>(m_backend.find_window(window_label));
     if (!window)
-        return Error("window not found");
+        return Error::not_found("window not found");
     if (menu)
         m_window_menus.insert_or_assign(std::string(window_label), std::move(*menu));
     else if (auto it = m_window_menus.find(window_label); it != m_window_menus.end())
@@ -407,7 +439,7 @@ ErrorOr<void> GtkNativeMenus::popup(std::string_view window_label, MenuSnapshot 
     }
     auto* window = static_cast<GtkWebWindow*>(m_backend.find_window(window_label));
     if (!window || !window->native_window())
-        return Error("window not found");
+        return Error::not_found("window not found");
     GtkWidget* toplevel = window->native_window();
     GtkWidget* popup_menu = gtk_menu_new();
     fill_menu_shell(popup_menu, menu.items, std::string(window_label), nullptr);

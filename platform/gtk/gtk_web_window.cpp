@@ -36,7 +36,7 @@ ErrorOr<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(GtkBackend& backend,
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (!window)
-        return Error("the window could not be created");
+        return Error::platform_failure("the window could not be created");
     self->m_window = window;
     gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(window), static_cast<int>(config.width), static_cast<int>(config.height));

@@ -44,6 +44,8 @@ public:
     WebViewClient* client() const { return m_client; }
 
 private:
+    friend class GtkWindowChanger;
+
     GtkWebWindow(GtkBackend& backend, std::string label)
         : m_backend(backend)
         , m_label(std::move(label))

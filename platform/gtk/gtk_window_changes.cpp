@@ -1,5 +1,6 @@
 // How a GTK window and its WebKitGTK web view carry out the changes a page
-// asks for. Values arrive in physical pixels; GTK works in logical units.
+// asks for: one small function per kind of change. Values arrive in physical
+// pixels; GTK works in logical units.
 
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_pixbuf.h"
@@ -70,201 +71,187 @@ void GtkWebWindow::later(void (*work)(GtkWebWindow&))
     });
 }
 
-bool GtkWebWindow::apply(WindowChange const& change)
-{
-    if (!m_window || !m_web_view)
-        return true; // being destroyed: nothing left to change
-    using Kind = WindowChange::Kind;
-    auto* window = GTK_WINDOW(m_window);
-    double scale = scale_factor();
-    auto units = [scale](double pixels) { return static_cast<int>(pixels / scale + 0.5); };
+// Applies one change to a window that still has its widgets. Each function
+// answers whether GTK offers the change.
+class GtkWindowChanger {
+public:
+    explicit GtkWindowChanger(GtkWebWindow& self)
+        : m_self(self)
+        , m_window(GTK_WINDOW(self.m_window))
+        , m_scale(self.scale_factor())
+    {
+    }
 
-    switch (change.kind) {
-    case Kind::Center: {
-        auto monitor = current_monitor();
+    bool operator()(change::Center const&)
+    {
+        auto monitor = m_self.current_monitor();
         if (!monitor)
             return true;
-        Size outer = outer_size();
+        Size outer = m_self.outer_size();
         double x = monitor->work_area_position.x + (monitor->work_area_size.width - outer.width) / 2;
         double y = monitor->work_area_position.y + (monitor->work_area_size.height - outer.height) / 2;
-        gtk_window_move(window, units(std::max(x, monitor->work_area_position.x)), units(std::max(y, monitor->work_area_position.y)));
+        gtk_window_move(m_window, units(std::max(x, monitor->work_area_position.x)), units(std::max(y, monitor->work_area_position.y)));
         return true;
     }
-    case Kind::Close:
+    bool operator()(change::Close const&)
+    {
         // As the close button does: the page may still take the close over.
-        later([](GtkWebWindow& self) {
+        m_self.later([](GtkWebWindow& self) {
             if (self.m_window)
                 gtk_window_close(GTK_WINDOW(self.m_window));
         });
         return true;
-    case Kind::Destroy:
-        later([](GtkWebWindow& self) {
+    }
+    bool operator()(change::Destroy const&)
+    {
+        m_self.later([](GtkWebWindow& self) {
             if (self.m_window)
                 gtk_widget_destroy(self.m_window);
         });
         return true;
-    case Kind::Hide:
-        gtk_widget_hide(m_window);
-        return true;
-    case Kind::Show:
-        gtk_widget_show(m_window);
-        return true;
-    case Kind::Maximize:
-        gtk_window_maximize(window);
-        return true;
-    case Kind::Unmaximize:
-        gtk_window_unmaximize(window);
-        return true;
-    case Kind::Minimize:
-        gtk_window_iconify(window);
-        return true;
-    case Kind::Unminimize:
-        gtk_window_deiconify(window);
-        return true;
-    case Kind::Focus:
-        gtk_window_present(window);
-        return true;
-    case Kind::StartDragging:
-        begin_pointer_drag(m_window, [window](int x, int y) { gtk_window_begin_move_drag(window, 1, x, y, GDK_CURRENT_TIME); });
-        return true;
-    case Kind::StartResizeDragging:
-        begin_pointer_drag(m_window,
-            [window, edge = gdk_edge(change.edge)](int x, int y) { gtk_window_begin_resize_drag(window, edge, 1, x, y, GDK_CURRENT_TIME); });
-        return true;
-    case Kind::RequestAttention:
-        gtk_window_set_urgency_hint(window, change.attention != AttentionKind::None);
-        return true;
-    case Kind::Size:
-        gtk_window_resize(window, std::max(1, units(change.size.width)), std::max(1, units(change.size.height)));
-        return true;
-    case Kind::MinSize:
-    case Kind::MaxSize: {
-        std::optional<double> width, height;
-        if (change.optional_size) {
-            width = change.optional_size->width / scale;
-            height = change.optional_size->height / scale;
-        }
-        if (change.kind == Kind::MinSize) {
-            m_size_limits.min_width = width;
-            m_size_limits.min_height = height;
-        } else {
-            m_size_limits.max_width = width;
-            m_size_limits.max_height = height;
-        }
-        apply_size_limits();
+    }
+    bool operator()(change::Hide const&) { return done(gtk_widget_hide, m_self.m_window); }
+    bool operator()(change::Show const&) { return done(gtk_widget_show, m_self.m_window); }
+    bool operator()(change::Maximize const&) { return done(gtk_window_maximize, m_window); }
+    bool operator()(change::Unmaximize const&) { return done(gtk_window_unmaximize, m_window); }
+    bool operator()(change::Minimize const&) { return done(gtk_window_iconify, m_window); }
+    bool operator()(change::Unminimize const&) { return done(gtk_window_deiconify, m_window); }
+    bool operator()(change::Focus const&) { return done(gtk_window_present, m_window); }
+    bool operator()(change::StartDragging const&)
+    {
+        begin_pointer_drag(m_self.m_window, [window = m_window](int x, int y) { gtk_window_begin_move_drag(window, 1, x, y, GDK_CURRENT_TIME); });
         return true;
     }
-    case Kind::SizeConstraints: {
-        auto to_units = [scale](std::optional<double> pixels) { return pixels ? std::optional<double>(*pixels / scale) : std::nullopt; };
-        auto const& bounds = change.constraints;
-        m_size_limits = { to_units(bounds.min_width), to_units(bounds.min_height), to_units(bounds.max_width), to_units(bounds.max_height) };
-        apply_size_limits();
+    bool operator()(change::StartResizeDragging const& change)
+    {
+        begin_pointer_drag(m_self.m_window, [window = m_window, edge = gdk_edge(change.edge)](int x, int y) {
+            gtk_window_begin_resize_drag(window, edge, 1, x, y, GDK_CURRENT_TIME);
+        });
         return true;
     }
-    case Kind::Position:
-        gtk_window_move(window, units(change.position.x), units(change.position.y));
+    bool operator()(change::RequestAttention const& change)
+    {
+        gtk_window_set_urgency_hint(m_window, change.kind != AttentionKind::None);
         return true;
-    case Kind::CursorPosition: {
-        // Relative to the window's client area.
-        GdkWindow* native = gtk_widget_get_window(m_window);
-        GdkDevice* pointer = pointer_of(m_window);
+    }
+
+    bool operator()(change::Size const& change)
+    {
+        gtk_window_resize(m_window, std::max(1, units(change.size.width)), std::max(1, units(change.size.height)));
+        return true;
+    }
+    bool operator()(change::MinSize const& change)
+    {
+        m_self.m_size_limits.min_width = change.size ? std::optional(change.size->width / m_scale) : std::nullopt;
+        m_self.m_size_limits.min_height = change.size ? std::optional(change.size->height / m_scale) : std::nullopt;
+        m_self.apply_size_limits();
+        return true;
+    }
+    bool operator()(change::MaxSize const& change)
+    {
+        m_self.m_size_limits.max_width = change.size ? std::optional(change.size->width / m_scale) : std::nullopt;
+        m_self.m_size_limits.max_height = change.size ? std::optional(change.size->height / m_scale) : std::nullopt;
+        m_self.apply_size_limits();
+        return true;
+    }
+    bool operator()(change::Constraints const& change)
+    {
+        auto to_units = [this](std::optional<double> pixels) { return pixels ? std::optional<double>(*pixels / m_scale) : std::nullopt; };
+        auto const& bounds = change.bounds;
+        m_self.m_size_limits = { to_units(bounds.min_width), to_units(bounds.min_height), to_units(bounds.max_width), to_units(bounds.max_height) };
+        m_self.apply_size_limits();
+        return true;
+    }
+    bool operator()(change::Position const& change)
+    {
+        gtk_window_move(m_window, units(change.position.x), units(change.position.y));
+        return true;
+    }
+    bool operator()(change::CursorPosition const& change)
+    {
+        GdkWindow* native = gtk_widget_get_window(m_self.m_window);
+        GdkDevice* pointer = pointer_of(m_self.m_window);
         if (!native || !pointer)
             return true;
         int x = 0, y = 0;
         gdk_window_get_origin(native, &x, &y);
-        gdk_device_warp(pointer, gtk_widget_get_screen(m_window), x + units(change.position.x), y + units(change.position.y));
+        gdk_device_warp(pointer, gtk_widget_get_screen(m_self.m_window), x + units(change.position.x), y + units(change.position.y));
         return true;
     }
-    case Kind::AlwaysOnBottom:
-        gtk_window_set_keep_below(window, change.on);
+
+    bool operator()(change::AlwaysOnBottom const& change) { return done(gtk_window_set_keep_below, m_window, change.on); }
+    bool operator()(change::AlwaysOnTop const& change)
+    {
+        gtk_window_set_keep_above(m_window, change.on);
+        m_self.m_always_on_top = change.on;
         return true;
-    case Kind::AlwaysOnTop:
-        gtk_window_set_keep_above(window, change.on);
-        m_always_on_top = change.on;
-        return true;
-    case Kind::Closable:
-        gtk_window_set_deletable(window, change.on);
-        return true;
-    case Kind::Decorations:
-        gtk_window_set_decorated(window, change.on);
-        return true;
-    case Kind::Enabled:
-        gtk_widget_set_sensitive(m_window, change.on);
-        return true;
-    case Kind::Focusable:
-        gtk_window_set_accept_focus(window, change.on);
-        return true;
-    case Kind::Fullscreen:
-    case Kind::SimpleFullscreen:
-        if (change.on)
-            gtk_window_fullscreen(window);
-        else
-            gtk_window_unfullscreen(window);
-        return true;
-    case Kind::IgnoreCursorEvents: {
+    }
+    bool operator()(change::Closable const& change) { return done(gtk_window_set_deletable, m_window, change.on); }
+    bool operator()(change::Decorations const& change) { return done(gtk_window_set_decorated, m_window, change.on); }
+    bool operator()(change::Enabled const& change) { return done(gtk_widget_set_sensitive, m_self.m_window, change.on); }
+    bool operator()(change::Focusable const& change) { return done(gtk_window_set_accept_focus, m_window, change.on); }
+    bool operator()(change::Fullscreen const& change) { return fullscreen(change.on); }
+    bool operator()(change::SimpleFullscreen const& change) { return fullscreen(change.on); }
+    bool operator()(change::IgnoreCursorEvents const& change)
+    {
         // An empty input shape lets pointer events through to what is below.
         cairo_region_t* empty = change.on ? cairo_region_create() : nullptr;
-        gtk_widget_input_shape_combine_region(m_window, empty);
+        gtk_widget_input_shape_combine_region(m_self.m_window, empty);
         if (empty)
             cairo_region_destroy(empty);
         return true;
     }
-    case Kind::Maximizable:
+    bool operator()(change::Maximizable const& change)
+    {
         // GTK has no such window property; the shell's own maximise toggle
         // and the is_maximizable answer follow it.
-        m_maximizable = change.on;
-        return true;
-    case Kind::Resizable:
-        gtk_window_set_resizable(window, change.on);
-        return true;
-    case Kind::SkipTaskbar:
-        gtk_window_set_skip_taskbar_hint(window, change.on);
-        gtk_window_set_skip_pager_hint(window, change.on);
-        return true;
-    case Kind::VisibleOnAllWorkspaces:
-        if (change.on)
-            gtk_window_stick(window);
-        else
-            gtk_window_unstick(window);
-        return true;
-    case Kind::Title:
-        gtk_window_set_title(window, change.text.c_str());
-        return true;
-    case Kind::BackgroundColor:
-    case Kind::WebviewBackgroundColor: {
-        // The web view covers the client area, so its colour is what shows.
-        GdkRGBA color = gdk_color(change.color);
-        webkit_web_view_set_background_color(m_web_view, &color);
+        m_self.m_maximizable = change.on;
         return true;
     }
-    case Kind::Icon: {
-        GdkPixbuf* pixbuf = pixbuf_from_rgba(RgbaImage { change.icon_width, change.icon_height, change.icon_pixels });
+    bool operator()(change::Resizable const& change) { return done(gtk_window_set_resizable, m_window, change.on); }
+    bool operator()(change::SkipTaskbar const& change)
+    {
+        gtk_window_set_skip_taskbar_hint(m_window, change.on);
+        gtk_window_set_skip_pager_hint(m_window, change.on);
+        return true;
+    }
+    bool operator()(change::VisibleOnAllWorkspaces const& change)
+    {
+        if (change.on)
+            gtk_window_stick(m_window);
+        else
+            gtk_window_unstick(m_window);
+        return true;
+    }
+
+    bool operator()(change::Title const& change) { return done(gtk_window_set_title, m_window, change.title.c_str()); }
+    // The web view covers the client area, so its colour is what shows.
+    bool operator()(change::BackgroundColor const& change) { return background(change.color); }
+    bool operator()(change::Icon const& change)
+    {
+        GdkPixbuf* pixbuf = pixbuf_from_rgba(RgbaImage { change.image.width, change.image.height, change.image.pixels });
         if (!pixbuf)
             return true;
-        gtk_window_set_icon(window, pixbuf);
+        gtk_window_set_icon(m_window, pixbuf);
         g_object_unref(pixbuf);
         return true;
     }
-    case Kind::WebviewShow:
-        gtk_widget_show(GTK_WIDGET(m_web_view));
-        return true;
-    case Kind::WebviewHide:
-        gtk_widget_hide(GTK_WIDGET(m_web_view));
-        return true;
-    case Kind::WebviewFocus:
-        gtk_widget_grab_focus(GTK_WIDGET(m_web_view));
-        return true;
-    case Kind::WebviewZoom:
-        webkit_web_view_set_zoom_level(m_web_view, change.number.value_or(1));
-        return true;
-    case Kind::ClearBrowsingData: {
-        WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(webkit_web_view_get_context(m_web_view));
+
+    bool operator()(change::WebviewShow const&) { return done(gtk_widget_show, GTK_WIDGET(m_self.m_web_view)); }
+    bool operator()(change::WebviewHide const&) { return done(gtk_widget_hide, GTK_WIDGET(m_self.m_web_view)); }
+    bool operator()(change::WebviewFocus const&) { return done(gtk_widget_grab_focus, GTK_WIDGET(m_self.m_web_view)); }
+    bool operator()(change::WebviewZoom const& change) { return done(webkit_web_view_set_zoom_level, m_self.m_web_view, change.factor); }
+    bool operator()(change::WebviewBackgroundColor const& change) { return background(change.color); }
+    bool operator()(change::ClearBrowsingData const&)
+    {
+        WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(webkit_web_view_get_context(m_self.m_web_view));
         webkit_website_data_manager_clear(data, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, nullptr, nullptr);
         return true;
     }
-    case Kind::Print:
+    bool operator()(change::Print const&)
+    {
         // The print dialog is modal: open it after the page has its answer.
-        later([](GtkWebWindow& self) {
+        m_self.later([](GtkWebWindow& self) {
             if (!self.m_web_view)
                 return;
             WebKitPrintOperation* operation = webkit_print_operation_new(self.m_web_view);
@@ -272,26 +259,63 @@ bool GtkWebWindow::apply(WindowChange const& change)
             g_object_unref(operation);
         });
         return true;
+    }
+
     // No simple GTK counterpart: per-window themes, title bar styles, window
     // effects and shadows, capture protection, taskbar badges, progress and
     // overlay icons, cursor icon, visibility and grab over a web view that
     // sets its own cursor, and a minimise switch (the window manager owns
     // the minimise button).
-    case Kind::ContentProtected:
-    case Kind::CursorGrab:
-    case Kind::CursorVisible:
-    case Kind::CursorIcon:
-    case Kind::Minimizable:
-    case Kind::Shadow:
-    case Kind::Theme:
-    case Kind::TitleBarStyle:
-    case Kind::BadgeCount:
-    case Kind::ProgressBar:
-    case Kind::OverlayIcon:
-    case Kind::Effects:
-        return false;
+    bool operator()(change::ContentProtected const&) { return false; }
+    bool operator()(change::CursorGrab const&) { return false; }
+    bool operator()(change::CursorVisible const&) { return false; }
+    bool operator()(change::CursorIcon const&) { return false; }
+    bool operator()(change::Minimizable const&) { return false; }
+    bool operator()(change::Shadow const&) { return false; }
+    bool operator()(change::ThemeOverride const&) { return false; }
+    bool operator()(change::TitleBarStyle const&) { return false; }
+    bool operator()(change::BadgeCount const&) { return false; }
+    bool operator()(change::ProgressBar const&) { return false; }
+    bool operator()(change::OverlayIcon const&) { return false; }
+    bool operator()(change::Effects const&) { return false; }
+
+private:
+    // Calls a GTK setter that cannot fail.
+    template<typename Function, typename... Arguments>
+    static bool done(Function function, Arguments... arguments)
+    {
+        function(arguments...);
+        return true;
     }
-    return false;
+
+    int units(double pixels) const { return static_cast<int>(pixels / m_scale + 0.5); }
+
+    bool fullscreen(bool on)
+    {
+        if (on)
+            gtk_window_fullscreen(m_window);
+        else
+            gtk_window_unfullscreen(m_window);
+        return true;
+    }
+
+    bool background(std::optional<Rgba> const& color)
+    {
+        GdkRGBA gdk = gdk_color(color);
+        webkit_web_view_set_background_color(m_self.m_web_view, &gdk);
+        return true;
+    }
+
+    GtkWebWindow& m_self;
+    GtkWindow* m_window;
+    double m_scale;
+};
+
+bool GtkWebWindow::apply(WindowChange const& change)
+{
+    if (!m_window || !m_web_view)
+        return true; // being destroyed: nothing left to change
+    return std::visit(GtkWindowChanger(*this), change);
 }
 
 } // namespace casement::platform

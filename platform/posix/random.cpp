@@ -14,7 +14,7 @@ ErrorOr<void> fill_random(std::span<uint8_t> bytes)
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            return Error(std::string("getrandom failed: ") + std::strerror(errno));
+            return Error::platform_failure(std::string("getrandom failed: ") + std::strerror(errno));
         }
         filled += static_cast<size_t>(count);
     }

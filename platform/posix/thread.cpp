@@ -59,7 +59,7 @@ ErrorOr<std::unique_ptr<Thread>> spawn_thread(std::string name, size_t stack_siz
         result = pthread_create(&handle, &attributes, thread_main, start.get());
     pthread_attr_destroy(&attributes);
     if (result != 0)
-        return Error(std::strerror(result) + std::string(" (os error ") + std::to_string(result) + ")");
+        return Error::platform_failure(std::strerror(result) + std::string(" (os error ") + std::to_string(result) + ")");
     start.release();
     return std::unique_ptr<Thread>(std::make_unique<PosixThread>(handle));
 }

@@ -14,7 +14,7 @@ ErrorOr<void> fill_random(std::span<uint8_t> bytes)
         return module ? reinterpret_cast<ProcessPrng>(reinterpret_cast<void*>(GetProcAddress(module, "ProcessPrng"))) : nullptr;
     }();
     if (!process_prng)
-        return Error("ProcessPrng is not available");
+        return Error::platform_failure("ProcessPrng is not available");
     process_prng(bytes.data(), bytes.size());
     return {};
 }

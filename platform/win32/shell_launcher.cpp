@@ -9,7 +9,7 @@
 
 #include "platform/launcher.h"
 
-#include "bridge/opener/verbatim_prefix.h"
+#include "base/verbatim_prefix.h"
 
 #include <windows.h>
 
@@ -77,7 +77,7 @@ std::string system_message(DWORD code)
 // "<message> (os error <code>)".
 Error os_error(DWORD code)
 {
-    return Error(system_message(code) + " (os error " + std::to_string(code) + ")");
+    return Error::platform_failure(system_message(code) + " (os error " + std::to_string(code) + ")");
 }
 
 // "<message> (0x<HRESULT>)", eight upper-case hexadecimal digits.
@@ -85,7 +85,7 @@ Error hresult_error(DWORD code)
 {
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(HRESULT_FROM_WIN32(code)));
-    return Error(system_message(code) + " (" + hex + ")");
+    return Error::platform_failure(system_message(code) + " (" + hex + ")");
 }
 
 struct ShellExecution {
@@ -184,7 +184,7 @@ public:
     {
         auto wide = to_wide(target.text);
         if (!wide)
-            return Error(nul_refusal);
+            return Error::invalid_input(nul_refusal);
         if (is_directory(*wide))
             return open_directory(*wide);
         if (DWORD code = shell_execute({ .file = wide->c_str() }))
@@ -197,7 +197,7 @@ public:
         auto wide_program = to_wide(program);
         auto wide_target = to_wide(target.text);
         if (!wide_program || !wide_target)
-            return Error(nul_refusal);
+            return Error::invalid_input(nul_refusal);
         if (DWORD code = shell_execute({ .file = wide_program->c_str(), .parameters = wide_target->c_str() }))
             return os_error(code);
         return {};
@@ -214,7 +214,7 @@ public:
 private:
     static Error conversion_failure(std::string const& path)
     {
-        return Error("Failed to convert path '" + path + "' to ITEMIDLIST");
+        return Error::platform_failure("Failed to convert path '" + path + "' to ITEMIDLIST");
     }
 
     static ErrorOr<void> reveal_group(RevealGroup const& group)

@@ -55,7 +55,7 @@ ErrorOr<std::unique_ptr<Thread>> spawn_thread(std::string name, size_t stack_siz
     auto start = std::make_unique<ThreadStart>(ThreadStart { std::move(name), std::move(body) });
     HANDLE handle = CreateThread(nullptr, stack_size, thread_main, start.get(), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (!handle)
-        return Error("os error " + std::to_string(GetLastError()));
+        return Error::platform_failure("os error " + std::to_string(GetLastError()));
     start.release();
     return std::unique_ptr<Thread>(std::make_unique<Win32Thread>(handle));
 }

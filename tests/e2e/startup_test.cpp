@@ -64,3 +64,46 @@ TEST_F(EndToEnd, TheProductBuildStartsAndClosesWithoutItsHost)
 }
 
 } // namespace casement::e2e
+
+namespace casement::e2e {
+
+// The web-view profile (cookies, local storage, IndexedDB) lives in the data
+// folder and outlives a restart: a login session is not lost.
+TEST_F(EndToEnd, TheProfileOutlivesARestart)
+{
+    m_server.page("/", R"html(<!doctype html><html><body><script>
+window.addEventListener('load', async () => {
+  const stored = await new Promise((resolve) => {
+    const opening = indexedDB.open('profile-test', 1);
+    opening.onupgradeneeded = () => opening.result.createObjectStore('notes');
+    opening.onerror = () => resolve('error');
+    opening.onsuccess = () => {
+      const store = opening.result.transaction('notes', 'readwrite').objectStore('notes');
+      const reading = store.get('first');
+      reading.onsuccess = () => { const found = reading.result ?? null; store.put('kept', 'first'); resolve(found); };
+    };
+  });
+  const seen = { cookie: document.cookie, local: localStorage.getItem('kept'), indexed: stored };
+  document.cookie = 'session=abc; max-age=86400; path=/';
+  localStorage.setItem('kept', 'yes');
+  fetch('/report', { method: 'POST', body: JSON.stringify(seen) });
+});
+</script></body></html>)html");
+    std::string data_home = make_scratch_folder();
+    auto run_once = [&] {
+        Program program(CASEMENT_E2E_PROGRAM, { { "XDG_DATA_HOME", data_home } });
+        auto seen = wait_report_json();
+        auto window = m_display.wait_window(program.pid(), startup_timeout);
+        if (window)
+            m_display.request_close(window->id);
+        EXPECT_EQ(program.wait_exit(exit_timeout), 0) << program.standard_error();
+        return seen;
+    };
+    auto first = run_once();
+    EXPECT_EQ(first, (nlohmann::json { { "cookie", "" }, { "local", nullptr }, { "indexed", nullptr } }));
+    auto second = run_once();
+    EXPECT_EQ(second, (nlohmann::json { { "cookie", "session=abc" }, { "local", "yes" }, { "indexed", "kept" } }));
+    std::filesystem::remove_all(data_home);
+}
+
+} // namespace casement::e2e

@@ -10,7 +10,7 @@
 //
 // Usage: page_script_dump <output file>
 
-#include "bridge/invocation_key.h"
+#include "bridge/transport/invocation_key.h"
 #include "bridge/scripts/startup_script_parts.h"
 #include "bridge/scripts/startup_scripts.h"
 
@@ -39,7 +39,7 @@ ErrorOr<nlohmann::json> dump()
     auto key = casement::InvocationKey::from_bytes(key_bytes);
     auto key_text = key.text_for_page_script();
 
-    auto builder = TRY(casement::StartupScriptBuilder::create(key_text, { .os_name = std::string(casement::kLinuxOsName) }));
+    auto builder = TRY(casement::StartupScriptBuilder::create(key_text, { .os_name = std::string("linux") }));
     auto scripts = TRY(builder.build_for_webview({ .window_label = "main", .webview_label = "main" }));
     auto odd_label_scripts = TRY(builder.build_for_webview({
         .window_label = "it's \"quoted\" \\ </script>",
@@ -48,16 +48,16 @@ ErrorOr<nlohmann::json> dump()
 
     nlohmann::json parts;
     parts["marker_and_bridge"] = casement::marker_and_bridge_script();
-    parts["sending"] = TRY(casement::build_sending_script(key_text, casement::kLinuxOsName));
+    parts["sending"] = TRY(casement::build_sending_script(key_text, "linux"));
     parts["sending_android"] = TRY(casement::build_sending_script(key_text, "android"));
     parts["labels"] = TRY(casement::build_labels_script("main", "main"));
     parts["pattern"] = TRY(casement::build_pattern_script({ { "pattern", "brownfield" } }));
     parts["pattern_nested"] = TRY(casement::build_pattern_script(
         nlohmann::json::parse(R"({"pattern":"brownfield","options":{"nested":{"list":[1,{"deep":"x"}]}}})")));
-    parts["routing"] = TRY(casement::build_routing_script(""));
-    parts["core"] = TRY(casement::build_core_script(casement::kLinuxOsName, false));
-    parts["core_windows_http"] = TRY(casement::build_core_script(casement::kWindowsOsName, false));
-    parts["core_windows_https"] = TRY(casement::build_core_script(casement::kWindowsOsName, true));
+    parts["routing"] = TRY(casement::build_routing_script());
+    parts["core"] = TRY(casement::build_core_script("linux", false));
+    parts["core_windows_http"] = TRY(casement::build_core_script("windows", false));
+    parts["core_windows_https"] = TRY(casement::build_core_script("windows", true));
     parts["event_delivery"] = casement::event_delivery_script();
     parts["freeze_prototype"] = casement::freeze_prototype_script();
     parts["channel"] = casement::channel_class_script();

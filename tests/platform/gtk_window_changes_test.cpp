@@ -11,7 +11,6 @@
 
 using namespace casement;
 using namespace casement::platform;
-using Kind = WindowChange::Kind;
 
 namespace {
 
@@ -24,77 +23,89 @@ public:
     void window_event(Window&, WindowEvent const&) override { }
 };
 
-WindowChange change(Kind kind, bool on = false)
+// Turns a switch off and on again, checking the flag that shows it.
+template<typename Switch>
+void toggle(Window& window, WindowFlag flag)
 {
-    return WindowChange { .kind = kind, .on = on };
+    EXPECT_TRUE(window.apply(Switch { false }));
+    EXPECT_FALSE(window.flag(flag)) << static_cast<int>(flag);
+    EXPECT_TRUE(window.apply(Switch { true }));
+    EXPECT_TRUE(window.flag(flag)) << static_cast<int>(flag);
 }
 
 void exercise(Window& window)
 {
-    EXPECT_TRUE(window.apply(WindowChange { .kind = Kind::Title, .text = "Changed — ✓" }));
+    EXPECT_TRUE(window.apply(change::Title { "Changed — ✓" }));
     EXPECT_EQ(window.title(), "Changed — ✓");
 
-    struct Switch {
-        Kind kind;
-        WindowFlag flag;
-    };
-    for (auto [kind, flag] : std::vector<Switch> { { Kind::Decorations, WindowFlag::Decorated }, { Kind::Resizable, WindowFlag::Resizable },
-             { Kind::Closable, WindowFlag::Closable }, { Kind::Enabled, WindowFlag::Enabled }, { Kind::AlwaysOnTop, WindowFlag::AlwaysOnTop },
-             { Kind::Maximizable, WindowFlag::Maximizable } }) {
-        EXPECT_TRUE(window.apply(change(kind, false)));
-        EXPECT_FALSE(window.flag(flag)) << static_cast<int>(kind);
-        EXPECT_TRUE(window.apply(change(kind, true)));
-        EXPECT_TRUE(window.flag(flag)) << static_cast<int>(kind);
-    }
-    EXPECT_TRUE(window.apply(change(Kind::Hide)));
+    toggle<change::Decorations>(window, WindowFlag::Decorated);
+    toggle<change::Resizable>(window, WindowFlag::Resizable);
+    toggle<change::Closable>(window, WindowFlag::Closable);
+    toggle<change::Enabled>(window, WindowFlag::Enabled);
+    toggle<change::AlwaysOnTop>(window, WindowFlag::AlwaysOnTop);
+    toggle<change::Maximizable>(window, WindowFlag::Maximizable);
+    EXPECT_TRUE(window.apply(change::Hide {}));
     EXPECT_FALSE(window.flag(WindowFlag::Visible));
-    EXPECT_TRUE(window.apply(change(Kind::Show)));
+    EXPECT_TRUE(window.apply(change::Show {}));
     EXPECT_TRUE(window.flag(WindowFlag::Visible));
 
     std::vector<uint8_t> const pixels(2 * 2 * 4, 200);
     std::vector<WindowChange> const supported = {
-        change(Kind::Center),
-        change(Kind::Focus),
-        WindowChange { .kind = Kind::RequestAttention, .attention = AttentionKind::Critical },
-        WindowChange { .kind = Kind::RequestAttention },
-        WindowChange { .kind = Kind::Size, .size = { 900, 600 } },
-        WindowChange { .kind = Kind::MinSize, .optional_size = Size { 400, 300 } },
-        WindowChange { .kind = Kind::MaxSize, .optional_size = Size { 2000, 1500 } },
-        WindowChange { .kind = Kind::MinSize },
-        WindowChange { .kind = Kind::SizeConstraints, .constraints = { .min_width = 100, .max_height = 5000 } },
-        WindowChange { .kind = Kind::Position, .position = { 20, 30 } },
-        WindowChange { .kind = Kind::CursorPosition, .position = { 5, 5 } },
-        change(Kind::AlwaysOnBottom, true),
-        change(Kind::AlwaysOnBottom, false),
-        change(Kind::Focusable, true),
-        change(Kind::IgnoreCursorEvents, true),
-        change(Kind::IgnoreCursorEvents, false),
-        change(Kind::SkipTaskbar, true),
-        change(Kind::VisibleOnAllWorkspaces, true),
-        change(Kind::VisibleOnAllWorkspaces, false),
-        change(Kind::Fullscreen, true),
-        change(Kind::Fullscreen, false),
-        change(Kind::Maximize),
-        change(Kind::Unmaximize),
-        change(Kind::Minimize),
-        change(Kind::Unminimize),
-        WindowChange { .kind = Kind::BackgroundColor, .color = Rgba { 10, 20, 30, 255 } },
-        WindowChange { .kind = Kind::WebviewBackgroundColor },
-        WindowChange { .kind = Kind::Icon, .icon_width = 2, .icon_height = 2, .icon_pixels = pixels },
+        change::Center {},
+        change::Focus {},
+        change::RequestAttention { AttentionKind::Critical },
+        change::RequestAttention { AttentionKind::None },
+        change::Size { { 900, 600 } },
+        change::MinSize { Size { 400, 300 } },
+        change::MaxSize { Size { 2000, 1500 } },
+        change::MinSize {},
+        change::Constraints { { .min_width = 100, .max_height = 5000 } },
+        change::Position { { 20, 30 } },
+        change::CursorPosition { { 5, 5 } },
+        change::AlwaysOnBottom { true },
+        change::AlwaysOnBottom { false },
+        change::Focusable { true },
+        change::IgnoreCursorEvents { true },
+        change::IgnoreCursorEvents { false },
+        change::SkipTaskbar { true },
+        change::VisibleOnAllWorkspaces { true },
+        change::VisibleOnAllWorkspaces { false },
+        change::Fullscreen { true },
+        change::Fullscreen { false },
+        change::Maximize {},
+        change::Unmaximize {},
+        change::Minimize {},
+        change::Unminimize {},
+        change::BackgroundColor { Rgba { 10, 20, 30, 255 } },
+        change::WebviewBackgroundColor {},
+        change::Icon { { 2, 2, pixels } },
         // A malformed icon is ignored, not read past its end.
-        WindowChange { .kind = Kind::Icon, .icon_width = 64, .icon_height = 64, .icon_pixels = pixels },
-        change(Kind::WebviewHide),
-        change(Kind::WebviewShow),
-        change(Kind::WebviewFocus),
-        WindowChange { .kind = Kind::WebviewZoom, .number = 1.5 },
-        change(Kind::ClearBrowsingData),
+        change::Icon { { 64, 64, pixels } },
+        change::WebviewHide {},
+        change::WebviewShow {},
+        change::WebviewFocus {},
+        change::WebviewZoom { 1.5 },
+        change::ClearBrowsingData {},
     };
     for (auto const& each : supported)
-        EXPECT_TRUE(window.apply(each)) << static_cast<int>(each.kind);
+        EXPECT_TRUE(window.apply(each)) << each.index();
 
-    for (auto kind : { Kind::ContentProtected, Kind::CursorGrab, Kind::CursorVisible, Kind::CursorIcon, Kind::Minimizable, Kind::Shadow,
-             Kind::Theme, Kind::TitleBarStyle, Kind::BadgeCount, Kind::ProgressBar, Kind::OverlayIcon, Kind::Effects })
-        EXPECT_FALSE(window.apply(change(kind))) << static_cast<int>(kind);
+    std::vector<WindowChange> const unsupported = {
+        change::ContentProtected {},
+        change::CursorGrab {},
+        change::CursorVisible {},
+        change::CursorIcon {},
+        change::Minimizable {},
+        change::Shadow {},
+        change::ThemeOverride {},
+        change::TitleBarStyle {},
+        change::BadgeCount {},
+        change::ProgressBar {},
+        change::OverlayIcon {},
+        change::Effects {},
+    };
+    for (auto const& each : unsupported)
+        EXPECT_FALSE(window.apply(each)) << each.index();
 }
 
 } // namespace
@@ -117,7 +128,7 @@ TEST(GtkWindowChanges, EveryChangeAppliesOrSaysItIsUnsupported)
         exercise(*window);
         exercised = true;
         // Destroying the last window ends the loop.
-        EXPECT_TRUE(window->apply(change(Kind::Destroy)));
+        EXPECT_TRUE(window->apply(change::Destroy {}));
         return {};
     });
     EXPECT_FALSE(ran.is_error());

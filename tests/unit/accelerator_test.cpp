@@ -21,7 +21,8 @@ TEST_P(GoodAccelerators, Parse)
 {
     auto parsed = parse_accelerator(GetParam().text);
     ASSERT_FALSE(parsed.is_error()) << parsed.error().message();
-    EXPECT_EQ(parsed.value(), (MenuAccelerator { GetParam().modifiers, GetParam().key })) << GetParam().text;
+    EXPECT_EQ(parsed.value().modifiers, GetParam().modifiers) << GetParam().text;
+    EXPECT_EQ(parsed.value().key.name(), GetParam().key) << GetParam().text;
 }
 
 constexpr uint8_t kCtrl = MenuAccelerator::Ctrl;

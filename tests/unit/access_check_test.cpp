@@ -1,4 +1,4 @@
-#include "bridge/access_check.h"
+#include "bridge/access/access_check.h"
 
 #include "bridge_test_support.h"
 

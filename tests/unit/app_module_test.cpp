@@ -1,6 +1,6 @@
-#include "bridge/modules/app_module.h"
+#include "bridge/modules/app/app_module.h"
 
-#include "bridge/shell_version.h"
+#include "bridge/modules/app/shell_version.h"
 #include "bridge_test_support.h"
 #include "context/app_context.h"
 

@@ -1,7 +1,7 @@
-#include "context/asset_key.h"
-#include "context/asset_store.h"
-#include "context/content_type.h"
-#include "context/local_asset_handler.h"
+#include "context/assets/asset_key.h"
+#include "context/assets/asset_store.h"
+#include "context/assets/content_type.h"
+#include "context/assets/local_asset_handler.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "bridge/bridge_message.h"
+#include "bridge/transport/bridge_message.h"
 
 #include "bridge_test_support.h"
 

@@ -6,13 +6,13 @@
 // transports.
 
 #include "base/url.h"
-#include "bridge/custom_protocol.h"
-#include "bridge/invocation_key.h"
-#include "bridge/origin_classifier.h"
-#include "bridge/page_bridge.h"
+#include "bridge/transport/custom_protocol.h"
+#include "bridge/transport/invocation_key.h"
+#include "bridge/transport/origin_classifier.h"
+#include "bridge/dispatch/page_bridge.h"
 #include "context/app_context.h"
-#include "context/grant_table.h"
-#include "context/grant_table_guard.h"
+#include "context/grants/grant_table.h"
+#include "context/grants/grant_table_guard.h"
 #include "fake_page_script_sink.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "bridge/channel/channel_reference.h"
-#include "bridge/channel/decimal_u32.h"
+#include "bridge/modules/channel/channel_reference.h"
+#include "base/decimal_u32.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "bridge/command_call.h"
+#include "bridge/dispatch/command_call.h"
 
 #include "bridge_test_support.h"
 

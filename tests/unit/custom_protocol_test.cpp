@@ -1,4 +1,4 @@
-#include "bridge/custom_protocol.h"
+#include "bridge/transport/custom_protocol.h"
 
 #include "bridge_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "bridge/events/listener_table.h"
+#include "bridge/modules/event/listener_table.h"
 
 #include "fake_page_script_sink.h"
 

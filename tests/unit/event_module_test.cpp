@@ -1,4 +1,4 @@
-#include "bridge/modules/event_module.h"
+#include "bridge/modules/event/event_module.h"
 
 #include "bridge_test_support.h"
 

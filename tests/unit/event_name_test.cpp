@@ -1,4 +1,4 @@
-#include "bridge/events/event_name.h"
+#include "bridge/modules/event/event_name.h"
 
 #include <gtest/gtest.h>
 

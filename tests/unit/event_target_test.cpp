@@ -1,4 +1,4 @@
-#include "bridge/events/event_target.h"
+#include "bridge/modules/event/event_target.h"
 
 #include <gtest/gtest.h>
 

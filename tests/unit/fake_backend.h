@@ -15,6 +15,16 @@
 
 namespace casement::testing {
 
+// The index of change type `Change` in platform::WindowChange, to name a kind of change.
+template<typename Change, size_t index = 0>
+constexpr size_t change_index()
+{
+    if constexpr (std::is_same_v<std::variant_alternative_t<index, platform::WindowChange>, Change>)
+        return index;
+    else
+        return change_index<Change, index + 1>();
+}
+
 class FakeWindow final : public platform::Window {
 public:
     explicit FakeWindow(std::string label)
@@ -24,8 +34,8 @@ public:
 
     double scale { 1 };
     std::map<platform::WindowFlag, bool> flags { { platform::WindowFlag::Resizable, true }, { platform::WindowFlag::Maximizable, true } };
-    // Kinds this window's platform lacks.
-    std::set<platform::WindowChange::Kind> unsupported;
+    // Kinds of change this window's platform lacks (indexes of WindowChange).
+    std::set<size_t> unsupported;
     std::vector<platform::WindowChange> applied;
 
     std::string const& label() const override { return m_label; }
@@ -49,12 +59,12 @@ public:
 
     bool apply(platform::WindowChange const& change) override
     {
-        if (unsupported.contains(change.kind))
+        if (unsupported.contains(change.index()))
             return false;
         applied.push_back(change);
-        if (change.kind == platform::WindowChange::Kind::Maximize)
+        if (std::holds_alternative<platform::change::Maximize>(change))
             flags[platform::WindowFlag::Maximized] = true;
-        if (change.kind == platform::WindowChange::Kind::Unmaximize)
+        if (std::holds_alternative<platform::change::Unmaximize>(change))
             flags[platform::WindowFlag::Maximized] = false;
         return true;
     }

@@ -34,7 +34,7 @@ public:
     ErrorOr<void> set_window_menu(std::string_view window_label, std::optional<platform::MenuSnapshot> menu) override
     {
         if (!windows.contains(std::string(window_label)))
-            return Error("window not found");
+            return Error::not_found("window not found");
         window_menus[std::string(window_label)] = std::move(menu);
         return {};
     }
@@ -44,7 +44,7 @@ public:
     ErrorOr<void> popup(std::string_view window_label, platform::MenuSnapshot const& menu, std::optional<platform::MenuPosition> at) override
     {
         if (!windows.contains(std::string(window_label)))
-            return Error("window not found");
+            return Error::not_found("window not found");
         popups.push_back(Popup { std::string(window_label), menu, at });
         return {};
     }

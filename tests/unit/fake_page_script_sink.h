@@ -2,7 +2,7 @@
 
 // A page that records the scripts queued for it, for tests of the bridge.
 
-#include "bridge/page_script_sink.h"
+#include "bridge/dispatch/page_script_sink.h"
 
 #include <atomic>
 #include <mutex>

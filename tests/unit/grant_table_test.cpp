@@ -1,7 +1,7 @@
 #include "base/url.h"
-#include "context/grant_table.h"
-#include "context/grant_table_guard.h"
-#include "context/permission_data.h"
+#include "context/grants/grant_table.h"
+#include "context/grants/grant_table_guard.h"
+#include "context/grants/permission_data.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -65,8 +65,8 @@ std::string read_source_file(std::string const& relative_path)
 
 TEST(PermissionData, CompiledInTextIsTheDataFileByteForByte)
 {
-    EXPECT_EQ(permission_data::catalogue_json(), read_source_file("context/permissions/catalogue.json"));
-    EXPECT_EQ(permission_data::capability_json(), read_source_file("context/permissions/capability.json"));
+    EXPECT_EQ(permission_data::catalogue_json(), read_source_file("context/grants/permissions/catalogue.json"));
+    EXPECT_EQ(permission_data::capability_json(), read_source_file("context/grants/permissions/capability.json"));
 }
 
 TEST(PermissionCatalogue, HoldsTwelveModulesAndAnAllowDenyPairPerCommand)

@@ -1,4 +1,4 @@
-#include "context/default_icon.h"
+#include "context/assets/default_icon.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,5 @@
-#include "bridge/modules/image_module.h"
-#include "bridge/modules/resources_module.h"
+#include "bridge/modules/image/image_module.h"
+#include "bridge/modules/resources/resources_module.h"
 
 #include "module_call_support.h"
 

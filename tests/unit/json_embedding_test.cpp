@@ -1,4 +1,4 @@
-#include "bridge/channel/json_embedding.h"
+#include "bridge/dispatch/json_embedding.h"
 
 #include <gtest/gtest.h>
 

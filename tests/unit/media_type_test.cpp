@@ -1,4 +1,4 @@
-#include "bridge/media_type.h"
+#include "base/media_type.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "bridge/modules/image_module.h"
+#include "bridge/modules/image/image_module.h"
 #include "bridge/modules/menu/menu_node.h"
-#include "bridge/modules/menu_module.h"
-#include "bridge/modules/resources_module.h"
+#include "bridge/modules/menu/menu_module.h"
+#include "bridge/modules/resources/resources_module.h"
 
 #include "fake_native_menus.h"
 #include "module_call_support.h"
@@ -132,7 +132,7 @@ TEST_F(MenuModuleTest, NestedOptionsBuildTheWholeTree)
     auto const& open = shown->items[0].children[0];
     EXPECT_EQ(open.state.text, "Open");
     ASSERT_TRUE(open.state.accelerator.has_value());
-    EXPECT_EQ(*open.state.accelerator, (platform::MenuAccelerator { platform::MenuAccelerator::Ctrl, "O" }));
+    EXPECT_EQ(*open.state.accelerator, (platform::MenuAccelerator { platform::MenuAccelerator::Ctrl, platform::MenuKey::letter('O') }));
     EXPECT_EQ(shown->items[0].children[1].kind, platform::MenuEntryKind::Predefined);
     EXPECT_EQ(shown->items[0].children[1].predefined, platform::PredefinedMenuItem::Separator);
     EXPECT_TRUE(shown->items[0].children[2].children[0].state.checked);
@@ -173,7 +173,7 @@ TEST_F(MenuModuleTest, PropertiesChangeAndReachTheShownMenu)
     EXPECT_EQ(last.text, "Word wrap");
     EXPECT_FALSE(last.enabled);
     EXPECT_TRUE(last.checked);
-    EXPECT_EQ(last.accelerator, (platform::MenuAccelerator { platform::MenuAccelerator::Alt | platform::MenuAccelerator::Shift, "W" }));
+    EXPECT_EQ(last.accelerator, (platform::MenuAccelerator { platform::MenuAccelerator::Alt | platform::MenuAccelerator::Shift, platform::MenuKey::letter('W') }));
 
     ASSERT_TRUE(menu("set_accelerator", { { "rid", item[0] }, { "kind", "Check" }, { "accelerator", nullptr } }).ok);
     EXPECT_FALSE(native.updates.back().second.accelerator.has_value());

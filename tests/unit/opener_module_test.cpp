@@ -1,4 +1,4 @@
-#include "bridge/opener/opener_module.h"
+#include "bridge/modules/opener/opener_module.h"
 
 #include "bridge_test_support.h"
 #include "opener_test_support.h"

@@ -1,4 +1,4 @@
-#include "bridge/opener/reveal_plan.h"
+#include "bridge/modules/opener/reveal_plan.h"
 
 #include "opener_test_support.h"
 
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Opener, RevealPlanning,
 TEST(RevealPlanning, AnUnreadableCurrentDirectoryFailsRelativePaths)
 {
     auto files = made_up_file_system(PathFlavor::Posix, "/", { "/srv/c.txt" });
-    files.current_directory = []() -> ErrorOr<std::string> { return Error("No such file or directory"); };
+    files.current_directory = []() -> ErrorOr<std::string> { return Error::platform_failure("No such file or directory"); };
     EXPECT_EQ(outcome(plan_reveal(std::vector<std::string> { "/srv/c.txt" }, files)), "/srv { /srv/c.txt } ");
     EXPECT_EQ(outcome(plan_reveal(std::vector<std::string> { "c.txt" }, files)), "error: failed to read current dir: No such file or directory");
 }

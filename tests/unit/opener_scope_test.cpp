@@ -1,6 +1,6 @@
-#include "bridge/opener/opener_scope.h"
-#include "bridge/opener/path_glob.h"
-#include "bridge/opener/verbatim_prefix.h"
+#include "bridge/modules/opener/opener_scope.h"
+#include "bridge/modules/opener/path_glob.h"
+#include "base/verbatim_prefix.h"
 
 #include "opener_test_support.h"
 
@@ -256,7 +256,7 @@ TEST(OpenerScope, APathNeedsAnAllowEntryThatAdmitsTheProgram)
 TEST(OpenerScope, WithoutACurrentDirectoryARelativePathIsRefused)
 {
     auto files = made_up_file_system(PathFlavor::Posix, "/", {});
-    files.current_directory = []() -> ErrorOr<std::string> { return Error("gone"); };
+    files.current_directory = []() -> ErrorOr<std::string> { return Error::platform_failure("gone"); };
     auto values = scope_values(nlohmann::json::parse(R"([{"path": "**"}])"));
     OpenerScope scope;
     scope.add(values);

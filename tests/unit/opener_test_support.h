@@ -3,7 +3,7 @@
 // Shared pieces of the opener tests: a launcher that records what it was
 // asked to do, and a made-up file system for the path rules of either host.
 
-#include "bridge/opener/path_environment.h"
+#include "bridge/modules/opener/path_environment.h"
 #include "platform/launcher.h"
 
 #include <map>
@@ -74,7 +74,7 @@ private:
     ErrorOr<void> answer() const
     {
         if (m_failure)
-            return Error(*m_failure);
+            return Error::platform_failure(*m_failure);
         return {};
     }
 

@@ -1,4 +1,4 @@
-#include "bridge/origin_classifier.h"
+#include "bridge/transport/origin_classifier.h"
 
 #include "bridge_test_support.h"
 

@@ -1,6 +1,6 @@
-#include "bridge/page_bridge.h"
+#include "bridge/dispatch/page_bridge.h"
 
-#include "bridge/modules/app_module.h"
+#include "bridge/modules/app/app_module.h"
 #include "bridge_test_support.h"
 #include "context/app_context.h"
 

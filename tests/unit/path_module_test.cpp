@@ -1,4 +1,4 @@
-#include "bridge/modules/path_module.h"
+#include "bridge/modules/path/path_module.h"
 
 #include "bridge_test_support.h"
 
@@ -253,7 +253,7 @@ TEST(PathModule, LexicalCommands)
 TEST(PathModule, ResolveReportsAnUnreadableCurrentDirectory)
 {
     auto environment = linux_user();
-    environment.current_directory = [] { return ErrorOr<std::string>(Error("No such file or directory")); };
+    environment.current_directory = [] { return ErrorOr<std::string>(Error::platform_failure("No such file or directory")); };
     EXPECT_EQ(ask(environment, "resolve", { { "paths", { "a" } } }), failure("failed to read current dir: No such file or directory"));
 }
 

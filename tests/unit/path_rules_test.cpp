@@ -266,7 +266,7 @@ TEST(PathRules, Resolve)
 TEST(PathRules, ResolveReportsAnUnreadableCurrentDirectory)
 {
     std::vector<std::string> const paths { "/absolute" };
-    auto failing = [] { return ErrorOr<std::string>(Error("No such file or directory")); };
+    auto failing = [] { return ErrorOr<std::string>(Error::platform_failure("No such file or directory")); };
     for (auto flavor : { Posix, Windows })
         EXPECT_EQ(outcome(PathRules(flavor).resolve(paths, failing)), "error: failed to read current dir: No such file or directory");
 }

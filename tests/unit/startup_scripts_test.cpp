@@ -1,9 +1,9 @@
-#include "bridge/channel/channel_names.h"
-#include "bridge/invocation_key.h"
+#include "bridge/modules/channel/channel_names.h"
+#include "bridge/transport/invocation_key.h"
 #include "bridge/scripts/startup_script_parts.h"
 #include "bridge/scripts/startup_scripts.h"
 #include "bridge/scripts/template.h"
-#include "bridge/wire_names.h"
+#include "bridge/transport/wire_names.h"
 #include "page/embedded_page_scripts.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +128,7 @@ namespace {
         return key;
     }
 
-    StartupScriptBuilder make_builder(StartupScriptSettings settings = { .os_name = std::string(kLinuxOsName) })
+    StartupScriptBuilder make_builder(StartupScriptSettings settings = { .os_name = std::string("linux") })
     {
         auto builder = StartupScriptBuilder::create(test_key(), std::move(settings));
         EXPECT_FALSE(builder.is_error());
@@ -152,9 +152,9 @@ namespace {
         builder.add_page_api_script("api_log();");
         auto scripts = build_main(builder, { .window_label = "main", .webview_label = "main", .own_scripts = { "own();" } });
 
-        auto sending = build_sending_script(test_key(), kLinuxOsName);
+        auto sending = build_sending_script(test_key(), "linux");
         auto labels = build_labels_script("main", "main");
-        auto main_init = build_main_init_script({ .os_name = std::string(kLinuxOsName), .pattern = { { "pattern", "brownfield" } } });
+        auto main_init = build_main_init_script({ .os_name = std::string("linux"), .pattern = { { "pattern", "brownfield" } } });
         ASSERT_FALSE(sending.is_error() || labels.is_error() || main_init.is_error());
 
         std::vector<std::string> const expected {
@@ -177,10 +177,10 @@ namespace {
 
     TEST(StartupScripts, MainInitRunsItsPartsInOrder)
     {
-        auto main_init = build_main_init_script({ .os_name = std::string(kLinuxOsName), .pattern = { { "pattern", "brownfield" } } });
+        auto main_init = build_main_init_script({ .os_name = std::string("linux"), .pattern = { { "pattern", "brownfield" } } });
         auto pattern = build_pattern_script({ { "pattern", "brownfield" } });
-        auto routing = build_routing_script("");
-        auto core = build_core_script(kLinuxOsName, false);
+        auto routing = build_routing_script();
+        auto core = build_core_script("linux", false);
         ASSERT_FALSE(main_init.is_error() || pattern.is_error() || routing.is_error() || core.is_error());
 
         std::vector<size_t> positions {
@@ -198,14 +198,14 @@ namespace {
     TEST(StartupScripts, PrototypeLockOnlyWhenConfigured)
     {
         for (bool lock : { false, true }) {
-            auto scripts = build_main(make_builder({ .os_name = std::string(kLinuxOsName), .lock_prototypes = lock }));
+            auto scripts = build_main(make_builder({ .os_name = std::string("linux"), .lock_prototypes = lock }));
             EXPECT_EQ(scripts[3].text.find(freeze_prototype_script()) != std::string::npos, lock);
         }
     }
 
     TEST(StartupScripts, NoPlaceholderIsLeftUnfilled)
     {
-        for (auto os_name : { kLinuxOsName, kWindowsOsName }) {
+        for (auto os_name : { "linux", "windows" }) {
             for (bool https : { false, true }) {
                 auto builder = make_builder({ .os_name = std::string(os_name), .lock_prototypes = https });
                 for (auto const& script : build_main(builder, { .window_label = "w", .webview_label = "v", .use_https_scheme = https })) {
@@ -230,7 +230,7 @@ namespace {
 
     TEST(StartupScripts, KeyIsQuotedForTheScript)
     {
-        auto sending = build_sending_script("k'e\\y", kLinuxOsName);
+        auto sending = build_sending_script("k'e\\y", "linux");
         ASSERT_FALSE(sending.is_error());
         EXPECT_NE(sending.value().find(R"(JSON.parse('"k\'e\\\\y"'))"), std::string::npos);
     }
@@ -253,7 +253,7 @@ namespace {
     TEST(StartupScripts, CoreScriptCarriesOsNameAndScheme)
     {
         for (bool https : { false, true }) {
-            auto core = build_core_script(kWindowsOsName, https);
+            auto core = build_core_script("windows", https);
             ASSERT_FALSE(core.is_error());
             EXPECT_NE(core.value().find(R"(JSON.parse('"windows"'))"), std::string::npos);
             EXPECT_NE(core.value().find(https ? R"(JSON.parse('"https"'))" : R"(JSON.parse('"http"'))"), std::string::npos);
@@ -268,7 +268,7 @@ namespace {
     // The page side must spell the protocol's names as the native side does.
     TEST(StartupScripts, SendingScriptUsesTheWireNames)
     {
-        auto sending = build_sending_script(test_key(), kLinuxOsName);
+        auto sending = build_sending_script(test_key(), "linux");
         ASSERT_FALSE(sending.is_error());
         for (auto name : { kInvokeKeyHeader, kCallbackHeader, kErrorCallbackHeader, kResponseKindHeader, kInvokeKeyMessageField })
             EXPECT_NE(sending.value().find(name), std::string::npos) << name;

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+using casement::ErrorKind;
 using casement::Url;
 using casement::UrlPattern;
 using casement::UrlPatternInit;
@@ -118,7 +119,7 @@ bool has_non_ascii(std::string const& text)
 
 bool is_unsupported(casement::Error const& error)
 {
-    return error.message().starts_with("unsupported URL pattern feature: ");
+    return error.kind() == casement::ErrorKind::Unsupported;
 }
 
 std::string skip_reason_for(casement::Error const& error)
@@ -421,13 +422,13 @@ TEST(UrlPattern, RefusesWhatItCannotMatchAndReportsWhy)
     for (auto const* text : { "https://example.com/:id(\\d+)", "https://example.com/(foo|bar)", "https://:caf\xc3\xa9.example.com", "https://caf\xc3\xa9.example/" }) {
         auto pattern = UrlPattern::create(text);
         ASSERT_TRUE(pattern.is_error()) << text;
-        EXPECT_TRUE(pattern.error().message().starts_with("unsupported URL pattern feature: ")) << text << ": " << pattern.error().message();
+        EXPECT_EQ(pattern.error().kind(), ErrorKind::Unsupported) << text << ": " << pattern.error().message();
     }
     // Invalid in the standard itself.
     for (auto const* text : { "https://example.com/:id/:id", "https://exa mple.com", "https://example.com:99999", "https://example.com/{", "https://example.com/:", "/relative", "https://example.com/\\" }) {
         auto pattern = UrlPattern::create(text);
         ASSERT_TRUE(pattern.is_error()) << text;
-        EXPECT_FALSE(pattern.error().message().starts_with("unsupported")) << text << ": " << pattern.error().message();
+        EXPECT_EQ(pattern.error().kind(), ErrorKind::InvalidInput) << text << ": " << pattern.error().message();
     }
     // A regular expression that spells a wildcard is that wildcard.
     auto spelled = UrlPattern::create(UrlPatternInit { .pathname = "/a/([^\\/]+?)/(.*)" }).release_value();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+using casement::ErrorKind;
 using casement::ErrorOr;
 using casement::Url;
 
@@ -99,7 +100,7 @@ TEST(Url, ParsesTheWebPlatformCases)
         bool expect_failure = test.value("failure", false);
         auto result = parse_case(input, base);
 
-        if (result.is_error() && result.error().message() == idn_error) {
+        if (result.is_error() && result.error().kind() == ErrorKind::Unsupported) {
             EXPECT_TRUE(holds_non_ascii(input) || (!base.is_null() && holds_non_ascii(base.get<std::string>())))
                 << where << ": refused as an internationalised name without holding one";
             ++(expect_failure ? skipped_idna_expecting_failure : skipped_idna_expecting_success);

@@ -1,4 +1,4 @@
-#include "bridge/utf8_lossy.h"
+#include "base/utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
-#include "bridge/modules/image_module.h"
-#include "bridge/modules/resources_module.h"
-#include "bridge/modules/window_module.h"
-#include "bridge/resources/image_argument.h"
+#include "bridge/modules/image/image_module.h"
+#include "bridge/modules/resources/resources_module.h"
+#include "bridge/modules/webview/webview_module.h"
+#include "bridge/modules/window/window_module.h"
+#include "bridge/modules/image/image_argument.h"
 
 #include "fake_backend.h"
 #include "module_call_support.h"
@@ -14,7 +15,7 @@
 using namespace casement;
 using namespace casement::testing;
 using nlohmann::json;
-using Kind = platform::WindowChange::Kind;
+namespace change = platform::change;
 
 namespace {
 
@@ -78,7 +79,7 @@ protected:
         EXPECT_TRUE(answer.ok) << command << ": " << answer.body;
         EXPECT_EQ(answer.body, "null") << command;
         EXPECT_EQ(window.applied.size(), 1u) << command;
-        return window.applied.empty() ? platform::WindowChange { .kind = Kind::Effects } : window.applied.back();
+        return window.applied.empty() ? platform::WindowChange { change::Effects {} } : window.applied.back();
     }
 
     FakeBackend backend;
@@ -93,70 +94,70 @@ struct ChangeCase {
     char const* module;
     char const* command;
     json payload;
-    Kind kind;
+    size_t kind;
 };
 
 TEST_F(WindowModuleTest, EveryChangeCommandReachesTheWindowAsItsChange)
 {
     json const on = { { "value", true } };
     std::vector<ChangeCase> const cases = {
-        { "window", "center", json::object(), Kind::Center },
-        { "window", "close", json::object(), Kind::Close },
-        { "window", "destroy", json::object(), Kind::Destroy },
-        { "window", "hide", json::object(), Kind::Hide },
-        { "window", "show", json::object(), Kind::Show },
-        { "window", "maximize", json::object(), Kind::Maximize },
-        { "window", "minimize", json::object(), Kind::Minimize },
-        { "window", "unmaximize", json::object(), Kind::Unmaximize },
-        { "window", "unminimize", json::object(), Kind::Unminimize },
-        { "window", "set_focus", json::object(), Kind::Focus },
-        { "window", "start_dragging", json::object(), Kind::StartDragging },
-        { "window", "request_user_attention", { { "value", nullptr } }, Kind::RequestAttention },
-        { "window", "start_resize_dragging", { { "value", "SouthWest" } }, Kind::StartResizeDragging },
-        { "window", "set_background_color", { { "color", nullptr } }, Kind::BackgroundColor },
-        { "window", "set_size", { { "value", { { "Physical", { { "width", 10 }, { "height", 20 } } } } } }, Kind::Size },
-        { "window", "set_min_size", { { "value", nullptr } }, Kind::MinSize },
-        { "window", "set_max_size", { { "value", nullptr } }, Kind::MaxSize },
-        { "window", "set_position", { { "value", { { "Physical", { { "x", 1 }, { "y", 2 } } } } } }, Kind::Position },
-        { "window", "set_cursor_position", { { "value", { { "Physical", { { "x", 1 }, { "y", 2 } } } } } }, Kind::CursorPosition },
-        { "window", "set_size_constraints", { { "value", json::object() } }, Kind::SizeConstraints },
-        { "window", "set_overlay_icon", { { "value", nullptr } }, Kind::OverlayIcon },
-        { "window", "set_effects", { { "value", nullptr } }, Kind::Effects },
-        { "window", "set_always_on_bottom", on, Kind::AlwaysOnBottom },
-        { "window", "set_always_on_top", on, Kind::AlwaysOnTop },
-        { "window", "set_badge_count", { { "value", 3 } }, Kind::BadgeCount },
-        { "window", "set_closable", on, Kind::Closable },
-        { "window", "set_content_protected", on, Kind::ContentProtected },
-        { "window", "set_cursor_grab", on, Kind::CursorGrab },
-        { "window", "set_cursor_icon", { { "value", "crosshair" } }, Kind::CursorIcon },
-        { "window", "set_cursor_visible", on, Kind::CursorVisible },
-        { "window", "set_decorations", on, Kind::Decorations },
-        { "window", "set_enabled", on, Kind::Enabled },
-        { "window", "set_focusable", on, Kind::Focusable },
-        { "window", "set_fullscreen", on, Kind::Fullscreen },
-        { "window", "set_ignore_cursor_events", on, Kind::IgnoreCursorEvents },
-        { "window", "set_maximizable", on, Kind::Maximizable },
-        { "window", "set_minimizable", on, Kind::Minimizable },
-        { "window", "set_progress_bar", { { "value", { { "progress", 50 } } } }, Kind::ProgressBar },
-        { "window", "set_resizable", on, Kind::Resizable },
-        { "window", "set_shadow", on, Kind::Shadow },
-        { "window", "set_simple_fullscreen", on, Kind::SimpleFullscreen },
-        { "window", "set_skip_taskbar", on, Kind::SkipTaskbar },
-        { "window", "set_theme", { { "value", "dark" } }, Kind::Theme },
-        { "window", "set_title", { { "value", "Notes" } }, Kind::Title },
-        { "window", "set_title_bar_style", { { "value", "Overlay" } }, Kind::TitleBarStyle },
-        { "window", "set_visible_on_all_workspaces", on, Kind::VisibleOnAllWorkspaces },
-        { "webview", "webview_close", json::object(), Kind::Destroy },
-        { "webview", "webview_hide", json::object(), Kind::WebviewHide },
-        { "webview", "webview_show", json::object(), Kind::WebviewShow },
-        { "webview", "set_webview_focus", json::object(), Kind::WebviewFocus },
-        { "webview", "set_webview_zoom", { { "value", 1.5 } }, Kind::WebviewZoom },
-        { "webview", "set_webview_background_color", { { "color", "#102030" } }, Kind::WebviewBackgroundColor },
-        { "webview", "clear_all_browsing_data", json::object(), Kind::ClearBrowsingData },
-        { "webview", "print", json::object(), Kind::Print },
+        { "window", "center", json::object(), change_index<change::Center>() },
+        { "window", "close", json::object(), change_index<change::Close>() },
+        { "window", "destroy", json::object(), change_index<change::Destroy>() },
+        { "window", "hide", json::object(), change_index<change::Hide>() },
+        { "window", "show", json::object(), change_index<change::Show>() },
+        { "window", "maximize", json::object(), change_index<change::Maximize>() },
+        { "window", "minimize", json::object(), change_index<change::Minimize>() },
+        { "window", "unmaximize", json::object(), change_index<change::Unmaximize>() },
+        { "window", "unminimize", json::object(), change_index<change::Unminimize>() },
+        { "window", "set_focus", json::object(), change_index<change::Focus>() },
+        { "window", "start_dragging", json::object(), change_index<change::StartDragging>() },
+        { "window", "request_user_attention", { { "value", nullptr } }, change_index<change::RequestAttention>() },
+        { "window", "start_resize_dragging", { { "value", "SouthWest" } }, change_index<change::StartResizeDragging>() },
+        { "window", "set_background_color", { { "color", nullptr } }, change_index<change::BackgroundColor>() },
+        { "window", "set_size", { { "value", { { "Physical", { { "width", 10 }, { "height", 20 } } } } } }, change_index<change::Size>() },
+        { "window", "set_min_size", { { "value", nullptr } }, change_index<change::MinSize>() },
+        { "window", "set_max_size", { { "value", nullptr } }, change_index<change::MaxSize>() },
+        { "window", "set_position", { { "value", { { "Physical", { { "x", 1 }, { "y", 2 } } } } } }, change_index<change::Position>() },
+        { "window", "set_cursor_position", { { "value", { { "Physical", { { "x", 1 }, { "y", 2 } } } } } }, change_index<change::CursorPosition>() },
+        { "window", "set_size_constraints", { { "value", json::object() } }, change_index<change::Constraints>() },
+        { "window", "set_overlay_icon", { { "value", nullptr } }, change_index<change::OverlayIcon>() },
+        { "window", "set_effects", { { "value", nullptr } }, change_index<change::Effects>() },
+        { "window", "set_always_on_bottom", on, change_index<change::AlwaysOnBottom>() },
+        { "window", "set_always_on_top", on, change_index<change::AlwaysOnTop>() },
+        { "window", "set_badge_count", { { "value", 3 } }, change_index<change::BadgeCount>() },
+        { "window", "set_closable", on, change_index<change::Closable>() },
+        { "window", "set_content_protected", on, change_index<change::ContentProtected>() },
+        { "window", "set_cursor_grab", on, change_index<change::CursorGrab>() },
+        { "window", "set_cursor_icon", { { "value", "crosshair" } }, change_index<change::CursorIcon>() },
+        { "window", "set_cursor_visible", on, change_index<change::CursorVisible>() },
+        { "window", "set_decorations", on, change_index<change::Decorations>() },
+        { "window", "set_enabled", on, change_index<change::Enabled>() },
+        { "window", "set_focusable", on, change_index<change::Focusable>() },
+        { "window", "set_fullscreen", on, change_index<change::Fullscreen>() },
+        { "window", "set_ignore_cursor_events", on, change_index<change::IgnoreCursorEvents>() },
+        { "window", "set_maximizable", on, change_index<change::Maximizable>() },
+        { "window", "set_minimizable", on, change_index<change::Minimizable>() },
+        { "window", "set_progress_bar", { { "value", { { "progress", 50 } } } }, change_index<change::ProgressBar>() },
+        { "window", "set_resizable", on, change_index<change::Resizable>() },
+        { "window", "set_shadow", on, change_index<change::Shadow>() },
+        { "window", "set_simple_fullscreen", on, change_index<change::SimpleFullscreen>() },
+        { "window", "set_skip_taskbar", on, change_index<change::SkipTaskbar>() },
+        { "window", "set_theme", { { "value", "dark" } }, change_index<change::ThemeOverride>() },
+        { "window", "set_title", { { "value", "Notes" } }, change_index<change::Title>() },
+        { "window", "set_title_bar_style", { { "value", "Overlay" } }, change_index<change::TitleBarStyle>() },
+        { "window", "set_visible_on_all_workspaces", on, change_index<change::VisibleOnAllWorkspaces>() },
+        { "webview", "webview_close", json::object(), change_index<change::Destroy>() },
+        { "webview", "webview_hide", json::object(), change_index<change::WebviewHide>() },
+        { "webview", "webview_show", json::object(), change_index<change::WebviewShow>() },
+        { "webview", "set_webview_focus", json::object(), change_index<change::WebviewFocus>() },
+        { "webview", "set_webview_zoom", { { "value", 1.5 } }, change_index<change::WebviewZoom>() },
+        { "webview", "set_webview_background_color", { { "color", "#102030" } }, change_index<change::WebviewBackgroundColor>() },
+        { "webview", "clear_all_browsing_data", json::object(), change_index<change::ClearBrowsingData>() },
+        { "webview", "print", json::object(), change_index<change::Print>() },
     };
     for (auto const& row : cases)
-        EXPECT_EQ(applied(row.module, row.command, row.payload).kind, row.kind) << row.command;
+        EXPECT_EQ(applied(row.module, row.command, row.payload).index(), row.kind) << row.command;
 }
 
 TEST_F(WindowModuleTest, ChangesCarryTheirValuesInPhysicalPixels)
@@ -164,49 +165,51 @@ TEST_F(WindowModuleTest, ChangesCarryTheirValuesInPhysicalPixels)
     backend.window("main").scale = 2;
 
     auto size = applied("window", "set_size", { { "value", { { "Logical", { { "width", 100 }, { "height", 50.5 } } } } } });
-    EXPECT_EQ(size.size.width, 200);
-    EXPECT_EQ(size.size.height, 101);
+    EXPECT_EQ(std::get<change::Size>(size).size.width, 200);
+    EXPECT_EQ(std::get<change::Size>(size).size.height, 101);
     auto min = applied("window", "set_min_size", { { "value", { { "Physical", { { "width", 30 }, { "height", 40 } } } } } });
-    ASSERT_TRUE(min.optional_size);
-    EXPECT_EQ(min.optional_size->width, 30);
+    ASSERT_TRUE(std::get<change::MinSize>(min).size);
+    EXPECT_EQ(std::get<change::MinSize>(min).size->width, 30);
     auto position = applied("window", "set_position", { { "value", { { "Logical", { { "x", -10 }, { "y", 7 } } } } } });
-    EXPECT_EQ(position.position.x, -20);
-    EXPECT_EQ(position.position.y, 14);
+    EXPECT_EQ(std::get<change::Position>(position).position.x, -20);
+    EXPECT_EQ(std::get<change::Position>(position).position.y, 14);
 
     auto limits = applied("window", "set_size_constraints",
         { { "value", { { "minWidth", { { "Logical", 300 } } }, { "minHeight", nullptr }, { "maxWidth", { { "Physical", 900 } } } } } });
-    EXPECT_EQ(limits.constraints.min_width, 600);
-    EXPECT_FALSE(limits.constraints.min_height);
-    EXPECT_EQ(limits.constraints.max_width, 900);
-    EXPECT_FALSE(limits.constraints.max_height);
+    auto const& bounds = std::get<change::Constraints>(limits).bounds;
+    EXPECT_EQ(bounds.min_width, 600);
+    EXPECT_FALSE(bounds.min_height);
+    EXPECT_EQ(bounds.max_width, 900);
+    EXPECT_FALSE(bounds.max_height);
 
     auto title = applied("window", "set_title", { { "value", "Inbox — 3" } });
-    EXPECT_EQ(title.text, "Inbox — 3");
+    EXPECT_EQ(std::get<change::Title>(title).title, "Inbox — 3");
     auto attention = applied("window", "request_user_attention", { { "value", { { "type", "Critical" } } } });
-    EXPECT_EQ(attention.attention, platform::AttentionKind::Critical);
-    EXPECT_EQ(applied("window", "start_resize_dragging", { { "value", "NorthEast" } }).edge, platform::ResizeEdge::NorthEast);
-    EXPECT_FALSE(applied("window", "set_fullscreen", { { "value", false } }).on);
-    EXPECT_EQ(applied("window", "set_badge_count", { { "value", nullptr } }).number, std::nullopt);
+    EXPECT_EQ(std::get<change::RequestAttention>(attention).kind, platform::AttentionKind::Critical);
+    EXPECT_EQ(std::get<change::StartResizeDragging>(applied("window", "start_resize_dragging", { { "value", "NorthEast" } })).edge,
+        platform::ResizeEdge::NorthEast);
+    EXPECT_FALSE(std::get<change::Fullscreen>(applied("window", "set_fullscreen", { { "value", false } })).on);
+    EXPECT_EQ(std::get<change::BadgeCount>(applied("window", "set_badge_count", { { "value", nullptr } })).count, std::nullopt);
 
-    auto color = applied("window", "set_background_color", { { "color", "#0a0B0cFe" } });
-    ASSERT_TRUE(color.color);
-    EXPECT_EQ(color.color->red, 10);
-    EXPECT_EQ(color.color->green, 11);
-    EXPECT_EQ(color.color->blue, 12);
-    EXPECT_EQ(color.color->alpha, 254);
-    auto listed = applied("webview", "set_webview_background_color", { { "color", { 1, 2, 3 } } });
-    ASSERT_TRUE(listed.color);
-    EXPECT_EQ(listed.color->alpha, 255);
+    auto color = std::get<change::BackgroundColor>(applied("window", "set_background_color", { { "color", "#0a0B0cFe" } })).color;
+    ASSERT_TRUE(color);
+    EXPECT_EQ(color->red, 10);
+    EXPECT_EQ(color->green, 11);
+    EXPECT_EQ(color->blue, 12);
+    EXPECT_EQ(color->alpha, 254);
+    auto listed = std::get<change::WebviewBackgroundColor>(applied("webview", "set_webview_background_color", { { "color", { 1, 2, 3 } } })).color;
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->alpha, 255);
 }
 
 TEST_F(WindowModuleTest, AnIconComesFromAnImageThePageCreated)
 {
     auto rid = call("image", "new", { { "rgba", { 1, 2, 3, 4, 5, 6, 7, 8 } }, { "width", 2 }, { "height", 1 } });
     ASSERT_TRUE(rid.ok) << rid.body;
-    auto icon = applied("window", "set_icon", { { "value", rid.json() } });
-    EXPECT_EQ(icon.icon_width, 2u);
-    EXPECT_EQ(icon.icon_height, 1u);
-    EXPECT_EQ(icon.icon_pixels, (std::vector<uint8_t> { 1, 2, 3, 4, 5, 6, 7, 8 }));
+    auto icon = std::get<change::Icon>(applied("window", "set_icon", { { "value", rid.json() } })).image;
+    EXPECT_EQ(icon.width, 2u);
+    EXPECT_EQ(icon.height, 1u);
+    EXPECT_EQ(icon.pixels, (std::vector<uint8_t> { 1, 2, 3, 4, 5, 6, 7, 8 }));
 
     // Closing the id later does not take the pixels from the window.
     ASSERT_TRUE(call("resources", "close", { { "rid", rid.json() } }).ok);
@@ -217,9 +220,9 @@ TEST_F(WindowModuleTest, AnIconComesFromAnImageThePageCreated)
 TEST_F(WindowModuleTest, TheLabelChoosesTheWindowAndAnUnknownOneFails)
 {
     backend.add_window("second");
-    EXPECT_EQ(applied("window", "hide", { { "label", "second" } }, "second").kind, Kind::Hide);
+    EXPECT_EQ(applied("window", "hide", { { "label", "second" } }, "second").index(), change_index<change::Hide>());
     EXPECT_TRUE(backend.window("main").applied.empty());
-    EXPECT_EQ(applied("window", "show", { { "label", "" } }, "main").kind, Kind::Show);
+    EXPECT_EQ(applied("window", "show", { { "label", "" } }, "main").index(), change_index<change::Show>());
 
     EXPECT_EQ(call("window", "hide", { { "label", "nowhere" } }).error(), "window not found");
     EXPECT_EQ(call("webview", "webview_hide", { { "label", "nowhere" } }).error(), "webview not found");
@@ -230,7 +233,7 @@ TEST_F(WindowModuleTest, TheLabelChoosesTheWindowAndAnUnknownOneFails)
 
 TEST_F(WindowModuleTest, WhatThePlatformCannotDoIsAnsweredByName)
 {
-    backend.window("main").unsupported = { Kind::ProgressBar, Kind::Maximize };
+    backend.window("main").unsupported = { change_index<change::ProgressBar>(), change_index<change::Maximize>() };
     EXPECT_EQ(call("window", "set_progress_bar", { { "value", { { "status", "Normal" } } } }).error(),
         "Command set_progress_bar is not supported on this platform");
     EXPECT_EQ(call("window", "toggle_maximize", json::object()).error(), "Command toggle_maximize is not supported on this platform");
@@ -287,8 +290,8 @@ TEST_F(WindowModuleTest, ToggleMaximizeFlipsWhateverTheWindowAllows)
 {
     auto& main = backend.window("main");
     main.flags[platform::WindowFlag::Resizable] = false;
-    EXPECT_EQ(applied("window", "toggle_maximize", json::object()).kind, Kind::Maximize);
-    EXPECT_EQ(applied("window", "toggle_maximize", json::object()).kind, Kind::Unmaximize);
+    EXPECT_EQ(applied("window", "toggle_maximize", json::object()).index(), change_index<change::Maximize>());
+    EXPECT_EQ(applied("window", "toggle_maximize", json::object()).index(), change_index<change::Unmaximize>());
 
     // The double-click toggle leaves a window that is not resizable alone.
     main.applied.clear();

@@ -1,5 +1,7 @@
 #include "bridge/modules/menu/accelerator.h"
 
+#include "base/ascii.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -11,16 +13,6 @@ namespace casement {
 namespace {
 
 using platform::MenuAccelerator;
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string lower(text);
-    for (auto& character : lower) {
-        if (character >= 'A' && character <= 'Z')
-            character = static_cast<char>(character - 'A' + 'a');
-    }
-    return lower;
-}
 
 std::string_view trim(std::string_view text)
 {
@@ -56,82 +48,72 @@ std::optional<uint8_t> modifier_of(std::string_view lower)
     return std::nullopt;
 }
 
-// Named keys: the canonical name, then the other spellings (lower case).
-struct NamedKey {
-    std::string_view canonical;
-    std::array<std::string_view, 3> aliases;
-};
-
-constexpr std::array<NamedKey, 30> kNamedKeys { {
-    { "Space", { "space", "", "" } },
-    { "Tab", { "tab", "", "" } },
-    { "Enter", { "enter", "return", "" } },
-    { "Escape", { "escape", "esc", "" } },
-    { "Backspace", { "backspace", "", "" } },
-    { "Delete", { "delete", "del", "" } },
-    { "Insert", { "insert", "ins", "" } },
-    { "Home", { "home", "", "" } },
-    { "End", { "end", "", "" } },
-    { "PageUp", { "pageup", "pgup", "" } },
-    { "PageDown", { "pagedown", "pgdn", "" } },
-    { "ArrowUp", { "arrowup", "up", "" } },
-    { "ArrowDown", { "arrowdown", "down", "" } },
-    { "ArrowLeft", { "arrowleft", "left", "" } },
-    { "ArrowRight", { "arrowright", "right", "" } },
-    { "Plus", { "plus", "+", "" } },
-    { "Minus", { "minus", "-", "" } },
-    { "Equal", { "equal", "=", "" } },
-    { "Comma", { "comma", ",", "" } },
-    { "Period", { "period", ".", "" } },
-    { "Slash", { "slash", "/", "" } },
-    { "Backslash", { "backslash", "\\", "" } },
-    { "Semicolon", { "semicolon", ";", "" } },
-    { "Quote", { "quote", "'", "" } },
-    { "Backquote", { "backquote", "`", "" } },
-    { "BracketLeft", { "bracketleft", "[", "" } },
-    { "BracketRight", { "bracketright", "]", "" } },
-    { "PrintScreen", { "printscreen", "", "" } },
-    { "Pause", { "pause", "", "" } },
-    { "ContextMenu", { "contextmenu", "", "" } },
+// Spellings of named keys besides their canonical names.
+constexpr std::array<std::pair<std::string_view, platform::NamedKey>, 22> kKeyAliases { {
+    { "return", platform::NamedKey::Enter },
+    { "esc", platform::NamedKey::Escape },
+    { "del", platform::NamedKey::Delete },
+    { "ins", platform::NamedKey::Insert },
+    { "pgup", platform::NamedKey::PageUp },
+    { "pgdn", platform::NamedKey::PageDown },
+    { "up", platform::NamedKey::ArrowUp },
+    { "down", platform::NamedKey::ArrowDown },
+    { "left", platform::NamedKey::ArrowLeft },
+    { "right", platform::NamedKey::ArrowRight },
+    { "+", platform::NamedKey::Plus },
+    { "-", platform::NamedKey::Minus },
+    { "=", platform::NamedKey::Equal },
+    { ",", platform::NamedKey::Comma },
+    { ".", platform::NamedKey::Period },
+    { "/", platform::NamedKey::Slash },
+    { "\\", platform::NamedKey::Backslash },
+    { ";", platform::NamedKey::Semicolon },
+    { "'", platform::NamedKey::Quote },
+    { "`", platform::NamedKey::Backquote },
+    { "[", platform::NamedKey::BracketLeft },
+    { "]", platform::NamedKey::BracketRight },
 } };
 
-std::optional<std::string> key_of(std::string_view lower)
+std::optional<platform::MenuKey> key_of(std::string_view lower)
 {
-    // "a" or "keya" → "A"; "1" or "digit1" → "1".
+    using platform::MenuKey;
+    // "a" or "keya" → A; "1" or "digit1" → 1.
     if (lower.size() == 1 || (lower.size() == 4 && lower.starts_with("key"))) {
         char character = lower.back();
-        if (character >= 'a' && character <= 'z')
-            return std::string(1, static_cast<char>(character - 'a' + 'A'));
+        if (is_ascii_lower_alpha(character))
+            return MenuKey::letter(to_ascii_upper(character));
     }
     if (lower.size() == 1 || (lower.size() == 6 && lower.starts_with("digit"))) {
         char character = lower.back();
-        if (character >= '0' && character <= '9')
-            return std::string(1, character);
+        if (is_ascii_digit(character))
+            return MenuKey::digit(character);
     }
     // "f1" to "f24".
     if (lower.size() >= 2 && lower.size() <= 3 && lower[0] == 'f') {
         int number = 0;
         for (char digit : lower.substr(1)) {
-            if (digit < '0' || digit > '9')
+            if (!is_ascii_digit(digit))
                 return std::nullopt;
             number = number * 10 + (digit - '0');
         }
         if (lower[1] != '0' && number >= 1 && number <= 24)
-            return "F" + std::to_string(number);
+            return MenuKey::function(static_cast<uint8_t>(number));
         return std::nullopt;
     }
-    for (auto const& named : kNamedKeys) {
-        for (auto alias : named.aliases) {
-            if (!alias.empty() && alias == lower)
-                return std::string(named.canonical);
-        }
+    for (size_t index = 0; index < platform::kNamedKeyNames.size(); ++index) {
+        if (equals_ignoring_ascii_case(platform::kNamedKeyNames[index], lower))
+            return MenuKey::named(static_cast<platform::NamedKey>(index));
+    }
+    for (auto const& [alias, key] : kKeyAliases) {
+        if (alias == lower)
+            return MenuKey::named(key);
     }
     return std::nullopt;
 }
 
 Error invalid_accelerator(std::string_view text, std::string_view reason)
 {
-    return Error("invalid accelerator `" + std::string(text) + "`: " + std::string(reason));
+    return Error::invalid_input("invalid accelerator `" + std::string(text) + "`: " + std::string(reason));
 }
 
 } // namespace
@@ -158,7 +140,7 @@ ErrorOr<platform::MenuAccelerator> parse_accelerator(std::string_view text)
         auto token = trim(tokens[index]);
         if (token.empty())
             return invalid_accelerator(text, tokens.size() == 1 ? "it is empty" : "it has an empty part");
-        auto lower = ascii_lower(token);
+        auto lower = to_ascii_lowercase(token);
         bool last = index + 1 == tokens.size();
         if (auto modifier = modifier_of(lower)) {
             if (last)
@@ -171,7 +153,7 @@ ErrorOr<platform::MenuAccelerator> parse_accelerator(std::string_view text)
             return invalid_accelerator(text, "unknown key `" + std::string(token) + "`");
         if (!last)
             return invalid_accelerator(text, "the key `" + std::string(token) + "` must come last");
-        accelerator.key = std::move(*key);
+        accelerator.key = *key;
     }
     return accelerator;
 }

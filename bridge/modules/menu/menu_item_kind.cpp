@@ -41,10 +41,10 @@ ErrorOr<MenuItemKind> JsonConversion<MenuItemKind>::read(nlohmann::json const& v
 {
     auto const* text = value.get_ptr<nlohmann::json::string_t const*>();
     if (!text)
-        return Error("expected a menu item kind text, but got " + std::string(value.type_name()));
+        return Error::invalid_input("expected a menu item kind text, but got " + std::string(value.type_name()));
     if (auto kind = parse_menu_item_kind(*text))
         return *kind;
-    return Error("unknown menu item kind " + write_json(*text) + ", expected one of Menu, MenuItem, Predefined, Submenu, Check, Icon");
+    return Error::invalid_input("unknown menu item kind " + write_json(*text) + ", expected one of Menu, MenuItem, Predefined, Submenu, Check, Icon");
 }
 
 } // namespace casement

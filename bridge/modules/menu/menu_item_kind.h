@@ -3,7 +3,7 @@
 // The six kinds of menu objects the page names in menu commands.
 
 #include "base/error.h"
-#include "bridge/json_conversion.h"
+#include "bridge/dispatch/json_conversion.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>

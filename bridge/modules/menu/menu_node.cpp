@@ -77,16 +77,16 @@ void append_entries(MenuNode const& container, std::vector<platform::MenuEntry>&
 ErrorOr<void> MenuNode::check_can_hold(MenuNode const& item) const
 {
     if (!is_container(m_kind))
-        return Error("a " + std::string(menu_item_kind_name(m_kind)) + " cannot hold items");
+        return Error::invalid_input("a " + std::string(menu_item_kind_name(m_kind)) + " cannot hold items");
     if (item.kind() == MenuItemKind::Menu)
-        return Error("a menu cannot be an item of another menu");
+        return Error::invalid_input("a menu cannot be an item of another menu");
     std::unordered_set<MenuNode const*> visited;
     if (reaches(item, *this, visited))
-        return Error("a submenu cannot hold itself or a menu that contains it");
+        return Error::invalid_input("a submenu cannot hold itself or a menu that contains it");
     Memo below;
     Memo above;
     if (depth_above(above) + 1 + height_below(item, below) > kMaxMenuNesting)
-        return Error("menus cannot nest more than " + std::to_string(kMaxMenuNesting) + " levels deep");
+        return Error::invalid_input("menus cannot nest more than " + std::to_string(kMaxMenuNesting) + " levels deep");
     return {};
 }
 

@@ -1,11 +1,11 @@
 #include "bridge/modules/menu/menu_options_reader.h"
 
-#include "bridge/channel/channel_reference.h"
-#include "bridge/json_reading.h"
+#include "bridge/modules/channel/channel_reference.h"
+#include "bridge/dispatch/json_reading.h"
 #include "bridge/modules/menu/accelerator.h"
 #include "bridge/modules/menu/native_icon.h"
 #include "bridge/modules/menu/predefined_item.h"
-#include "bridge/resources/image_argument.h"
+#include "bridge/modules/image/image_argument.h"
 
 namespace casement {
 

@@ -7,6 +7,7 @@ namespace casement {
 namespace {
 
 using platform::MenuAccelerator;
+using platform::MenuKey;
 using platform::PredefinedMenuItem;
 
 struct PredefinedInfo {
@@ -14,28 +15,28 @@ struct PredefinedInfo {
     std::string_view name;
     std::string_view text;
     uint8_t modifiers;
-    std::string_view key; // empty: no shortcut
+    std::optional<platform::MenuKey> key;
 };
 
 constexpr std::array<PredefinedInfo, 18> kPredefinedItems { {
-    { PredefinedMenuItem::Separator, "Separator", "", 0, "" },
-    { PredefinedMenuItem::Copy, "Copy", "Copy", MenuAccelerator::Ctrl, "C" },
-    { PredefinedMenuItem::Cut, "Cut", "Cut", MenuAccelerator::Ctrl, "X" },
-    { PredefinedMenuItem::Paste, "Paste", "Paste", MenuAccelerator::Ctrl, "V" },
-    { PredefinedMenuItem::SelectAll, "SelectAll", "Select All", MenuAccelerator::Ctrl, "A" },
-    { PredefinedMenuItem::Undo, "Undo", "Undo", MenuAccelerator::Ctrl, "Z" },
-    { PredefinedMenuItem::Redo, "Redo", "Redo", MenuAccelerator::Ctrl | MenuAccelerator::Shift, "Z" },
-    { PredefinedMenuItem::Minimize, "Minimize", "Minimize", 0, "" },
-    { PredefinedMenuItem::Maximize, "Maximize", "Maximize", 0, "" },
-    { PredefinedMenuItem::Fullscreen, "Fullscreen", "Toggle Full Screen", 0, "F11" },
-    { PredefinedMenuItem::Hide, "Hide", "Hide", 0, "" },
-    { PredefinedMenuItem::HideOthers, "HideOthers", "Hide Others", 0, "" },
-    { PredefinedMenuItem::ShowAll, "ShowAll", "Show All", 0, "" },
-    { PredefinedMenuItem::CloseWindow, "CloseWindow", "Close Window", MenuAccelerator::Ctrl, "W" },
-    { PredefinedMenuItem::Quit, "Quit", "Quit", MenuAccelerator::Ctrl, "Q" },
-    { PredefinedMenuItem::About, "About", "About", 0, "" },
-    { PredefinedMenuItem::Services, "Services", "Services", 0, "" },
-    { PredefinedMenuItem::BringAllToFront, "BringAllToFront", "Bring All to Front", 0, "" },
+    { PredefinedMenuItem::Separator, "Separator", "", 0, std::nullopt },
+    { PredefinedMenuItem::Copy, "Copy", "Copy", MenuAccelerator::Ctrl, MenuKey::letter('C') },
+    { PredefinedMenuItem::Cut, "Cut", "Cut", MenuAccelerator::Ctrl, MenuKey::letter('X') },
+    { PredefinedMenuItem::Paste, "Paste", "Paste", MenuAccelerator::Ctrl, MenuKey::letter('V') },
+    { PredefinedMenuItem::SelectAll, "SelectAll", "Select All", MenuAccelerator::Ctrl, MenuKey::letter('A') },
+    { PredefinedMenuItem::Undo, "Undo", "Undo", MenuAccelerator::Ctrl, MenuKey::letter('Z') },
+    { PredefinedMenuItem::Redo, "Redo", "Redo", MenuAccelerator::Ctrl | MenuAccelerator::Shift, MenuKey::letter('Z') },
+    { PredefinedMenuItem::Minimize, "Minimize", "Minimize", 0, std::nullopt },
+    { PredefinedMenuItem::Maximize, "Maximize", "Maximize", 0, std::nullopt },
+    { PredefinedMenuItem::Fullscreen, "Fullscreen", "Toggle Full Screen", 0, MenuKey::function(11) },
+    { PredefinedMenuItem::Hide, "Hide", "Hide", 0, std::nullopt },
+    { PredefinedMenuItem::HideOthers, "HideOthers", "Hide Others", 0, std::nullopt },
+    { PredefinedMenuItem::ShowAll, "ShowAll", "Show All", 0, std::nullopt },
+    { PredefinedMenuItem::CloseWindow, "CloseWindow", "Close Window", MenuAccelerator::Ctrl, MenuKey::letter('W') },
+    { PredefinedMenuItem::Quit, "Quit", "Quit", MenuAccelerator::Ctrl, MenuKey::letter('Q') },
+    { PredefinedMenuItem::About, "About", "About", 0, std::nullopt },
+    { PredefinedMenuItem::Services, "Services", "Services", 0, std::nullopt },
+    { PredefinedMenuItem::BringAllToFront, "BringAllToFront", "Bring All to Front", 0, std::nullopt },
 } };
 
 PredefinedInfo const& info_of(PredefinedMenuItem item)
@@ -58,11 +59,6 @@ std::optional<PredefinedMenuItem> parse_predefined_item(std::string_view name)
     return std::nullopt;
 }
 
-std::string_view predefined_item_name(PredefinedMenuItem item)
-{
-    return info_of(item).name;
-}
-
 std::string default_predefined_text(PredefinedMenuItem item, platform::AboutMetadata const* about)
 {
     if (item == PredefinedMenuItem::About && about && about->name && !about->name->empty())
@@ -73,9 +69,9 @@ std::string default_predefined_text(PredefinedMenuItem item, platform::AboutMeta
 std::optional<MenuAccelerator> default_predefined_accelerator(PredefinedMenuItem item)
 {
     auto const& info = info_of(item);
-    if (info.key.empty())
+    if (!info.key)
         return std::nullopt;
-    return MenuAccelerator { info.modifiers, std::string(info.key) };
+    return MenuAccelerator { info.modifiers, *info.key };
 }
 
 } // namespace casement

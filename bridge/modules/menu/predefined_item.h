@@ -12,7 +12,6 @@
 namespace casement {
 
 std::optional<platform::PredefinedMenuItem> parse_predefined_item(std::string_view name);
-std::string_view predefined_item_name(platform::PredefinedMenuItem);
 
 // The text shown when the page gives none. The About entry names the
 // application when its metadata does.

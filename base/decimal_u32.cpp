@@ -1,0 +1,24 @@
+#include "base/decimal_u32.h"
+
+#include <limits>
+
+namespace casement {
+
+std::optional<uint32_t> parse_u32_decimal(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+        if (value > std::numeric_limits<uint32_t>::max())
+            return std::nullopt;
+    }
+    return static_cast<uint32_t>(value);
+}
+
+} // namespace casement

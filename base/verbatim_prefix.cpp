@@ -1,0 +1,80 @@
+#include "base/verbatim_prefix.h"
+
+#include "base/ascii.h"
+
+#include <array>
+
+namespace casement {
+
+namespace {
+
+constexpr std::string_view verbatim_prefix = "\\\\?\\";
+// The longest path the ordinary Windows path functions accept, less the NUL.
+constexpr size_t longest_ordinary_path = 259;
+
+
+bool equals_upper(std::string_view text, std::string_view upper)
+{
+    if (text.size() != upper.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (to_ascii_upper(text[i]) != upper[i])
+            return false;
+    }
+    return true;
+}
+
+bool is_reserved_device_name(std::string_view component)
+{
+    // "NUL.txt" and "nul  " name the device as well.
+    auto stem = component.substr(0, component.find('.'));
+    while (!stem.empty() && stem.back() == ' ')
+        stem.remove_suffix(1);
+    constexpr std::array<std::string_view, 4> plain { "CON", "PRN", "AUX", "NUL" };
+    for (auto name : plain) {
+        if (equals_upper(stem, name))
+            return true;
+    }
+    if (stem.size() == 4 && (equals_upper(stem.substr(0, 3), "COM") || equals_upper(stem.substr(0, 3), "LPT")))
+        return stem[3] >= '1' && stem[3] <= '9';
+    return false;
+}
+
+bool is_ordinary_component(std::string_view component)
+{
+    return !component.empty() && component != "." && component != ".." && component.back() != '.'
+        && component.back() != ' ' && !is_reserved_device_name(component);
+}
+
+bool is_ordinary_drive_path(std::string_view path)
+{
+    // "C:" alone would mean the current directory of drive C.
+    if (path.size() < 3 || !is_ascii_alpha(path[0]) || path[1] != ':' || path[2] != '\\' || path.size() > longest_ordinary_path)
+        return false;
+    if (path.find('/') != std::string_view::npos)
+        return false;
+    auto rest = path.substr(3);
+    if (rest.empty())
+        return true;
+    for (;;) {
+        auto end = rest.find('\\');
+        if (!is_ordinary_component(rest.substr(0, end)))
+            return false;
+        // A single trailing separator is ordinary too.
+        if (end == std::string_view::npos || end + 1 == rest.size())
+            return true;
+        rest.remove_prefix(end + 1);
+    }
+}
+
+} // namespace
+
+std::string_view without_verbatim_drive_prefix(std::string_view path)
+{
+    if (!path.starts_with(verbatim_prefix))
+        return path;
+    auto rest = path.substr(verbatim_prefix.size());
+    return is_ordinary_drive_path(rest) ? rest : path;
+}
+
+} // namespace casement

@@ -1,0 +1,88 @@
+#include "bridge/dispatch/answer_scripts.h"
+
+#include "bridge/modules/channel/channel_names.h"
+#include "bridge/dispatch/json_embedding.h"
+
+namespace casement {
+
+std::string run_callback_script(CallbackId id, std::string_view data_expression)
+{
+    std::string script(kPageBridgeObject);
+    script += ".runCallback(";
+    script += std::to_string(id);
+    script += ", ";
+    script += data_expression;
+    script += ')';
+    return script;
+}
+
+std::string direct_answer_script(CallbackId id, std::string_view json_text)
+{
+    return run_callback_script(id, json_data_expression(json_text));
+}
+
+namespace {
+
+// Dispatch ignores pieces after a second "|", so "…|fetch|x" is the fetch
+// command too.
+bool addresses_fetch_command(std::string_view command_key)
+{
+    std::string prefix = "plugin:" + std::string(kChannelModuleName) + "|";
+    if (!command_key.starts_with(prefix))
+        return false;
+    auto command = command_key.substr(prefix.size());
+    return command.substr(0, command.find('|')) == kFetchChannelDataCommand;
+}
+
+} // namespace
+
+bool message_answer_may_use_channel(std::string_view command_key, bool custom_protocol_ipc_blocked)
+{
+    return !custom_protocol_ipc_blocked && !addresses_fetch_command(command_key);
+}
+
+namespace {
+
+bool evaluate(ChannelTarget const& target, std::string script)
+{
+    auto page = target.page.lock();
+    return page && page->evaluate_script(std::move(script));
+}
+
+bool answer_failure(nlohmann::json const& value, CallbackId error_id, ChannelTarget const& target)
+{
+    auto text = to_json_text(value);
+    if (text.is_error()) {
+        // The writer's message is plain ASCII, so this always builds.
+        auto message = to_json_text(nlohmann::json(text.error().message()));
+        return evaluate(target, direct_answer_script(error_id, message.is_error() ? "null" : message.value()));
+    }
+    return evaluate(target, direct_answer_script(error_id, text.value()));
+}
+
+bool is_object_or_array_text(std::string const& text)
+{
+    return !text.empty() && (text.front() == '{' || text.front() == '[');
+}
+
+} // namespace
+
+bool answer_on_message_transport(
+    InvocationResult const& result, CallbackId success_id, CallbackId error_id, bool channel_use_allowed, ChannelTarget const& target)
+{
+    switch (result.kind()) {
+    case InvocationResult::Kind::Failure:
+        return answer_failure(result.failure_value(), error_id, target);
+    case InvocationResult::Kind::Json:
+        if (channel_use_allowed && is_object_or_array_text(result.json_text()))
+            return PageChannel::for_call_result(target, success_id).send_json_text(result.json_text());
+        return evaluate(target, direct_answer_script(success_id, result.json_text()));
+    case InvocationResult::Kind::Bytes:
+        if (channel_use_allowed)
+            return PageChannel::for_call_result(target, success_id).send_bytes(result.bytes());
+        return evaluate(target, direct_answer_script(success_id, byte_array_json(result.bytes())));
+    }
+    return false;
+}
+
+} // namespace casement

@@ -1,0 +1,161 @@
+#include "bridge/dispatch/page_bridge.h"
+
+#include "bridge/transport/bridge_message.h"
+#include "bridge/dispatch/answer_scripts.h"
+#include "bridge/transport/command_address.h"
+#include "bridge/dispatch/command_call.h"
+
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+namespace casement {
+
+namespace {
+
+// Never names the key itself: neither the one presented nor the run's.
+constexpr char const* kKeyMismatchLine = "casement: rejected a page call whose invocation key did not match\n";
+
+InvocationResult run_command(ModuleCommand const& command, CommandCall const& call)
+{
+    // Commands report failures as values; an exception escaping one (from a
+    // library it uses) still must not leave the page waiting forever.
+    try {
+        auto result = command.run(call);
+        if (result.is_error())
+            return InvocationResult::error(result.error().message());
+        return result.release_value();
+    } catch (std::exception const& exception) {
+        return InvocationResult::error(exception.what());
+    }
+}
+
+} // namespace
+
+PageBridge::PageBridge(std::shared_ptr<GrantTableGuard> grants, InvocationKey key, OriginClassifier origins,
+    std::shared_ptr<ChannelDataQueue> parked_payloads)
+    : m_grants(std::move(grants))
+    , m_access_check(*m_grants)
+    , m_scopes(std::make_shared<ScopeReader>(m_grants))
+    , m_key(std::move(key))
+    , m_origins(std::move(origins))
+    , m_parked_payloads(std::move(parked_payloads))
+{
+}
+
+PageBridge::~PageBridge()
+{
+    m_workers.shutdown();
+}
+
+void PageBridge::register_module(std::shared_ptr<Module> module)
+{
+    if (module)
+        m_modules.push_back(std::move(module));
+}
+
+std::shared_ptr<Module> PageBridge::find_module(std::string_view name) const
+{
+    for (auto const& module : m_modules) {
+        if (module->name() == name)
+            return module;
+    }
+    return nullptr;
+}
+
+void PageBridge::handle_custom_protocol(CallerContext const& caller, ProtocolRequest request, std::function<void(ProtocolResponse)> respond)
+{
+    if (request.method == "OPTIONS")
+        return respond(preflight_response());
+    if (request.method != "POST")
+        return respond(method_not_allowed_response());
+    if (!caller.webview_exists)
+        return respond(request_failure_response("failed to acquire webview reference"));
+
+    auto decoded = decode_custom_protocol_request(std::move(request), &m_origin_addresses);
+    if (decoded.is_error())
+        return respond(request_failure_response(decoded.error().message()));
+
+    Answerer answerer([respond = std::move(respond)](InvocationResult result) { respond(invocation_response(std::move(result))); });
+    dispatch(caller, decoded.release_value(), std::move(answerer));
+}
+
+void PageBridge::handle_posted_message(CallerContext const& caller, std::string_view text, Url const& document_address)
+{
+    if (!caller.webview_exists || !caller.page)
+        return;
+
+    auto message = BridgeMessage::parse(text);
+    if (message.is_error()) {
+        caller.page->evaluate_script(console_error_script(message.error().message()));
+        return;
+    }
+
+    bool channel_use_allowed = message_answer_may_use_channel(message.value().command_key, message.value().custom_protocol_ipc_blocked);
+    Answerer answerer([target = ChannelTarget::of_call(caller.page, document_address, m_parked_payloads), success = message.value().callback,
+                          error = message.value().error, channel_use_allowed](InvocationResult result) {
+        answer_on_message_transport(result, success, error, channel_use_allowed, target);
+    });
+
+    InvocationRequest request {
+        .command_key = std::move(message.value().command_key),
+        .callback = message.value().callback,
+        .error = message.value().error,
+        .requesting_address = document_address,
+        .body = std::move(message.value().payload),
+        .headers = std::move(message.value().headers),
+        .presented_key = std::move(message.value().presented_key),
+    };
+    dispatch(caller, std::move(request), std::move(answerer));
+}
+
+void PageBridge::dispatch(CallerContext const& caller, InvocationRequest request, Answerer answerer)
+{
+    // The address stays with the call (parked payloads are bound to its
+    // origin); a remote class carries its own copy for the grant patterns.
+    OriginClass origin = m_origins.classify(request.requesting_address);
+
+    if (!m_key.matches(request.presented_key)) {
+        std::fputs(kKeyMismatchLine, stderr);
+        return;
+    }
+
+    auto access = m_access_check.check(request.command_key, caller.window_label, caller.webview_label, origin);
+    if (access.is_error())
+        return answerer.answer(InvocationResult::error(access.error().message()));
+
+    CommandAddress address = parse_command_key(request.command_key);
+    // The program serves no application commands.
+    if (!address.is_module_key)
+        return answerer.answer(InvocationResult::error("Command " + request.command_key + " not found"));
+
+    auto module = find_module(address.module);
+    if (!module)
+        return answerer.answer(InvocationResult::error("plugin " + std::string(address.module) + " not found"));
+    ModuleCommand const* command = module->find_command(address.command);
+    if (!command)
+        return answerer.answer(InvocationResult::error("Command " + std::string(address.command) + " not found"));
+
+    CommandCall call(CommandCall::Parts {
+        .command_key = std::move(request.command_key),
+        .caller = caller,
+        .requesting_address = std::move(request.requesting_address),
+        .origin = std::move(origin),
+        .body = std::move(request.body),
+        .headers = std::move(request.headers),
+        .granted = access.release_value(),
+        .scopes = m_scopes,
+    });
+
+    if (command->execution == CommandExecution::CallingThread)
+        return answerer.answer(run_command(*command, call));
+
+    // The task holds the module, so the command it points to stays alive. It
+    // answers through its own copy of the answerer; this one answers only
+    // when the task was refused and so will never run.
+    auto task = [module, command, call = std::move(call), answerer]() mutable { answerer.answer(run_command(*command, call)); };
+    if (!m_workers.post(std::move(task)))
+        answerer.answer(InvocationResult::error("the bridge is shutting down"));
+}
+
+} // namespace casement

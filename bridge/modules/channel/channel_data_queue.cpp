@@ -1,0 +1,53 @@
+#include "bridge/modules/channel/channel_data_queue.h"
+
+namespace casement {
+
+PayloadOwner PayloadOwner::of(std::string webview_label, Url const& requesting_address)
+{
+    return PayloadOwner { std::move(webview_label), requesting_address.origin() };
+}
+
+bool PayloadOwner::may_fetch_for(PayloadOwner const& requester) const
+{
+    return origin != "null" && webview_label == requester.webview_label && origin == requester.origin;
+}
+
+InvocationResult to_invocation_result(ParkedPayload payload)
+{
+    if (auto* json = std::get_if<ParkedJsonText>(&payload))
+        return InvocationResult::ok_json(std::move(json->text));
+    return InvocationResult::ok_bytes(std::move(std::get<RawBytes>(payload)));
+}
+
+uint32_t ChannelDataQueue::park(PayloadOwner owner, ParkedPayload payload)
+{
+    std::lock_guard lock(m_lock);
+    // The counter wraps after 2^32 parks; an id whose payload was never
+    // fetched is still taken, so skip it rather than replace it.
+    for (;;) {
+        uint32_t data_id = m_next_data_id.fetch_add(1, std::memory_order_relaxed);
+        if (m_entries.contains(data_id))
+            continue;
+        m_entries.emplace(data_id, Entry { std::move(owner), std::move(payload) });
+        return data_id;
+    }
+}
+
+std::optional<ParkedPayload> ChannelDataQueue::take(uint32_t data_id, PayloadOwner const& requester)
+{
+    std::lock_guard lock(m_lock);
+    auto it = m_entries.find(data_id);
+    if (it == m_entries.end() || !it->second.owner.may_fetch_for(requester))
+        return std::nullopt;
+    ParkedPayload payload = std::move(it->second.payload);
+    m_entries.erase(it);
+    return payload;
+}
+
+size_t ChannelDataQueue::size() const
+{
+    std::lock_guard lock(m_lock);
+    return m_entries.size();
+}
+
+} // namespace casement

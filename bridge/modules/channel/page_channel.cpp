@@ -1,0 +1,157 @@
+#include "bridge/modules/channel/page_channel.h"
+
+#include "bridge/dispatch/answer_scripts.h"
+#include "bridge/modules/channel/channel_names.h"
+#include "bridge/dispatch/json_embedding.h"
+
+#include <atomic>
+#include <optional>
+
+namespace casement {
+
+namespace {
+
+// A message of a page-created channel carries its index so that the page can
+// put messages back in order.
+std::string indexed_message(std::string_view expression, uint64_t index)
+{
+    std::string wrapped = "{message: ";
+    wrapped += expression;
+    wrapped += ", index: ";
+    wrapped += std::to_string(index);
+    wrapped += '}';
+    return wrapped;
+}
+
+std::string fetch_script(uint32_t data_id, CallbackId channel_id, std::optional<uint64_t> index)
+{
+    std::string script(kPageBridgeObject);
+    script += ".invoke(\"";
+    script += kFetchChannelDataCommandKey;
+    script += "\", null, {headers: {\"";
+    script += kChannelDataIdHeader;
+    script += "\": \"";
+    script += std::to_string(data_id);
+    script += "\"}}).then((data) => ";
+    script += run_callback_script(channel_id, index ? indexed_message("data", *index) : std::string("data"));
+    script += ", (error) => console.error(error))";
+    return script;
+}
+
+} // namespace
+
+ChannelTarget ChannelTarget::of_call(
+    std::shared_ptr<PageScriptSink> const& page, Url const& requesting_address, std::shared_ptr<ChannelDataQueue> parked_payloads)
+{
+    std::string label = page ? page->webview_label() : std::string();
+    return ChannelTarget { page, std::move(parked_payloads), PayloadOwner::of(std::move(label), requesting_address) };
+}
+
+class PageChannel::State {
+public:
+    State(ChannelTarget target, CallbackId id, bool indexed)
+        : m_target(std::move(target))
+        , m_id(id)
+        , m_indexed(indexed)
+    {
+    }
+
+    State(State const&) = delete;
+    State& operator=(State const&) = delete;
+
+    // The last copy of a page-created channel is gone: tell the page how many
+    // messages to wait for.
+    ~State()
+    {
+        if (!m_indexed)
+            return;
+        if (auto page = m_target.page.lock()) {
+            auto end_marker = "{end: true, index: " + std::to_string(m_next_index.load()) + "}";
+            page->evaluate_script(run_callback_script(m_id, end_marker));
+        }
+    }
+
+    CallbackId id() const { return m_id; }
+
+    bool send_inline(std::string_view expression)
+    {
+        auto page = m_target.page.lock();
+        if (!page)
+            return false;
+        auto index = take_index();
+        return page->evaluate_script(run_callback_script(m_id, index ? indexed_message(expression, *index) : std::string(expression)));
+    }
+
+    bool send_parked(ParkedPayload payload)
+    {
+        auto page = m_target.page.lock();
+        if (!page || !m_target.parked_payloads)
+            return false;
+        auto index = take_index();
+        auto& queue = *m_target.parked_payloads;
+        uint32_t data_id = queue.park(m_target.owner, std::move(payload));
+        if (page->evaluate_script(fetch_script(data_id, m_id, index)))
+            return true;
+        // Nobody will fetch it now.
+        (void)queue.take(data_id, m_target.owner);
+        return false;
+    }
+
+private:
+    std::optional<uint64_t> take_index()
+    {
+        if (!m_indexed)
+            return std::nullopt;
+        return m_next_index.fetch_add(1);
+    }
+
+    ChannelTarget m_target;
+    CallbackId m_id;
+    bool m_indexed;
+    std::atomic<uint64_t> m_next_index { 0 };
+};
+
+PageChannel PageChannel::page_created(ChannelTarget target, CallbackId id)
+{
+    return PageChannel(std::make_shared<State>(std::move(target), id, true));
+}
+
+PageChannel PageChannel::for_call_result(ChannelTarget target, CallbackId success_id)
+{
+    return PageChannel(std::make_shared<State>(std::move(target), success_id, false));
+}
+
+CallbackId PageChannel::id() const
+{
+    return m_state ? m_state->id() : 0;
+}
+
+bool PageChannel::send(InvocationBody const& body) const
+{
+    if (auto const* bytes = std::get_if<RawBytes>(&body))
+        return send_bytes(*bytes);
+    auto text = to_json_text(std::get<nlohmann::json>(body));
+    if (text.is_error())
+        return false;
+    return send_json_text(text.release_value());
+}
+
+bool PageChannel::send_json_text(std::string json_text) const
+{
+    if (!m_state)
+        return false;
+    if (json_text.size() < kInlineJsonMessageLimit)
+        return m_state->send_inline(json_text);
+    return m_state->send_parked(ParkedJsonText { std::move(json_text) });
+}
+
+bool PageChannel::send_bytes(RawBytes bytes) const
+{
+    if (!m_state)
+        return false;
+    if (bytes.size() < kInlineBytesMessageLimit)
+        return m_state->send_inline("new Uint8Array(" + byte_array_json(bytes) + ").buffer");
+    return m_state->send_parked(std::move(bytes));
+}
+
+} // namespace casement

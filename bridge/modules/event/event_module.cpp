@@ -1,0 +1,67 @@
+#include "bridge/modules/event/event_module.h"
+
+#include "bridge/scripts/template.h"
+#include "page/embedded_page_scripts.h"
+
+#include <nlohmann/json.hpp>
+
+namespace casement {
+
+EventModule::EventModule(std::shared_ptr<EventListeners> listeners)
+{
+    m_commands.add(
+        "listen",
+        [listeners](CommandCall const& call) -> ErrorOr<InvocationResult> {
+            auto event = TRY(call.argument<EventName>("event"));
+            auto target = TRY(call.argument<EventTarget>("target"));
+            auto handler = TRY(call.argument<CallbackId>("handler"));
+            auto const& page = call.caller().page;
+            if (!page)
+                return webview_cannot_take_scripts(call.caller().webview_label);
+            auto id = TRY(listeners->listen(page, event, target, handler));
+            return InvocationResult::ok_value(id);
+        },
+        CommandExecution::WorkerPool);
+
+    m_commands.add(
+        "unlisten",
+        [listeners](CommandCall const& call) -> ErrorOr<InvocationResult> {
+            auto event = TRY(call.argument<EventName>("event"));
+            auto id = TRY(call.argument<EventId>("eventId"));
+            listeners->unlisten(event, id);
+            return InvocationResult::ok_value(nullptr);
+        },
+        CommandExecution::WorkerPool);
+
+    m_commands.add(
+        "emit",
+        [listeners](CommandCall const& call) -> ErrorOr<InvocationResult> {
+            auto event = TRY(call.argument<EventName>("event"));
+            auto payload = TRY(call.optional_argument<nlohmann::json>("payload"));
+            TRY(listeners->emit(event, payload.value_or(nullptr)));
+            return InvocationResult::ok_value(nullptr);
+        },
+        CommandExecution::WorkerPool);
+
+    m_commands.add(
+        "emit_to",
+        [listeners](CommandCall const& call) -> ErrorOr<InvocationResult> {
+            auto target = TRY(call.argument<EventTarget>("target"));
+            auto event = TRY(call.argument<EventName>("event"));
+            auto payload = TRY(call.optional_argument<nlohmann::json>("payload"));
+            TRY(listeners->emit_to(target, event, payload.value_or(nullptr)));
+            return InvocationResult::ok_value(nullptr);
+        },
+        CommandExecution::WorkerPool);
+}
+
+std::string event_module_page_script()
+{
+    ScriptTemplate script(page_scripts::event_module());
+    // The placeholder occurs once in the embedded template, so this cannot
+    // fail; the check is the template's own.
+    (void)script.fill_raw("unregister_listener_function", unregister_listener_function());
+    return std::move(script).take_text();
+}
+
+} // namespace casement

@@ -1,0 +1,95 @@
+#pragma once
+
+// The native side's table of event listeners: for each web view (by label),
+// the listeners its page registered, by event name, each with its id and
+// target. Page commands use it from worker threads and the shell from the
+// main thread; one lock guards it, held for a whole registration, removal or
+// emission, so an emission sees each web view's listeners as of one moment.
+//
+// Events go to a page as a delivery script naming the ids of the listeners
+// that should receive it; the page calls their handlers. Each web view's
+// script sink is remembered when it registers a listener. Sinks are called
+// under the lock, so a sink must only queue its script, never call back into
+// the table.
+
+#include "base/error.h"
+#include "bridge/modules/event/event_name.h"
+#include "bridge/modules/event/event_scripts.h"
+#include "bridge/modules/event/event_target.h"
+#include "bridge/modules/event/shell_event.h"
+#include "bridge/dispatch/invocation.h"
+#include "bridge/dispatch/page_script_sink.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace casement {
+
+// The failure of a page that cannot take scripts (its web view is gone).
+Error webview_cannot_take_scripts(std::string_view webview_label);
+
+class EventListeners {
+public:
+    EventListeners() = default;
+    EventListeners(EventListeners const&) = delete;
+    EventListeners& operator=(EventListeners const&) = delete;
+
+    // Takes the next id of the run, registers the listener in the page and
+    // then records it under the page's web view. When the page cannot take
+    // the registration script, nothing is recorded (the id stays used).
+    ErrorOr<EventId> listen(std::shared_ptr<PageScriptSink> const& page, EventName const&, EventTarget const&, CallbackId handler);
+
+    // Forgets the listener with that id, wherever it is. Unknown ids are
+    // ignored. The page is not told: it removed the handler before asking.
+    void unlisten(EventName const&, EventId);
+
+    // Delivers to every listener of the event.
+    ErrorOr<void> emit(EventName const&, nlohmann::json const& payload);
+    // Delivers to the listeners that the target reaches (see
+    // event_target_reaches).
+    ErrorOr<void> emit_to(EventTarget const&, EventName const&, nlohmann::json const& payload);
+
+    // From the main thread: delivers the shell event kShellEventPrefix +
+    // `suffix` by `rule` about the window `window_label`. A page that can no
+    // longer take scripts ends the emission; the shell has nobody to report
+    // that to, so the failure is dropped.
+    void emit_shell_event(std::string_view suffix, nlohmann::json payload, ShellEventRule rule, std::string_view window_label);
+
+    // Whether a page listens for the window's close requests: a close-
+    // requested listener aimed at the window ("Window" or "WebviewWindow"
+    // with its label). A listener with target "Any" does not count: the
+    // shell hands the close to the page only when it asked for it.
+    bool has_close_requested_listener(std::string_view window_label) const;
+
+    // Drops every listener of the web view. The shell calls it when the web
+    // view starts loading a new document (whose page has no listeners yet)
+    // and when it is destroyed, so that stale entries neither receive events
+    // nor keep the window from closing.
+    void forget_webview(std::string_view webview_label);
+
+private:
+    using TargetFilter = std::function<bool(EventTarget const&)>;
+
+    // One web view's listeners; ids are unique, so a map keyed by id is the
+    // set of (id, target).
+    struct WebviewListeners {
+        std::weak_ptr<PageScriptSink> page;
+        std::map<std::string, std::map<EventId, EventTarget>, std::less<>> by_event;
+    };
+
+    // Sends the event to the listeners that have target "Any" or pass the
+    // filter, one delivery script per web view with listeners of the event.
+    ErrorOr<void> deliver(EventName const&, nlohmann::json const& payload, TargetFilter const&);
+
+    std::atomic<EventId> m_next_id { 0 };
+    mutable std::mutex m_lock;
+    std::map<std::string, WebviewListeners, std::less<>> m_webviews;
+};
+
+} // namespace casement

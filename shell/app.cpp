@@ -1,0 +1,128 @@
+#include "shell/app.h"
+#include "bridge/modules/event/listener_table.h"
+#include "bridge/modules/event/shell_event.h"
+#include "bridge/modules/app/app_module.h"
+#include "bridge/modules/channel/channel_module.h"
+#include "bridge/modules/event/event_module.h"
+#include "bridge/modules/image/image_module.h"
+#include "bridge/modules/menu/default_menu.h"
+#include "bridge/modules/menu/menu_module.h"
+#include "bridge/modules/path/path_module.h"
+#include "bridge/modules/resources/resources_module.h"
+#include "bridge/scripts/module_page_scripts.h"
+#include "platform/known_folders.h"
+#include "bridge/modules/webview/webview_module.h"
+#include "bridge/modules/window/window_module.h"
+#include "bridge/scripts/startup_script_parts.h"
+#include "shell/window_creation.h"
+
+namespace casement {
+
+ErrorOr<std::unique_ptr<App>> App::create(std::unique_ptr<platform::Backend> backend, AppContext context, InvocationKey key,
+    std::vector<std::shared_ptr<Module>> program_modules, SetupStep setup)
+{
+    auto host = platform::host_facts();
+    bool custom_schemes = host.scheme_form == platform::HostFacts::SchemeForm::Custom;
+    auto origins = TRY(OriginClassifier::create(custom_schemes ? kLocalOriginCustomScheme : kLocalOriginHttp));
+    auto scripts = TRY(StartupScriptBuilder::create(key.text_for_page_script(),
+        StartupScriptSettings { .os_name = std::string(host.os_name), .lock_prototypes = context.config.security.lock_prototypes }));
+    auto grants = std::make_shared<GrantTableGuard>(std::move(context.grants));
+    auto bridge = std::make_shared<PageBridge>(std::move(grants), std::move(key), std::move(origins));
+    auto events = std::make_shared<EventListeners>();
+    auto resources = std::make_shared<ResourceTable>();
+    // New windows are opened by the App, which exists only once the modules
+    // are registered.
+    auto window_opener = std::make_shared<std::function<ErrorOr<void>(WindowConfig const&)>>();
+    WindowChangeServices window_services {
+        .resources = resources,
+        .open_window = [window_opener](WindowConfig const& config) -> ErrorOr<void> {
+            if (!*window_opener)
+                return Error::platform_failure("windows cannot be opened yet");
+            return (*window_opener)(config);
+        },
+        .page = context.config.windows.empty() ? Url {} : context.config.windows.front().url,
+    };
+
+    // The built-in modules in their fixed order, then the program's own.
+    bridge->register_module(std::make_shared<PathModule>(PathModuleEnvironment {
+        .flavor = host_path_flavor(),
+        .app_id = context.config.app_id,
+        .known_folder = platform::known_folder,
+        .resource_folder = platform::executable_folder(),
+    }));
+    bridge->register_module(std::make_shared<EventModule>(events));
+    bridge->register_module(std::make_shared<WindowModule>(*backend, window_services));
+    bridge->register_module(std::make_shared<WebviewModule>(*backend, window_services));
+    bridge->register_module(std::make_shared<AppModule>(context));
+    bridge->register_module(std::make_shared<ResourcesModule>(resources));
+    bridge->register_module(std::make_shared<ImageModule>(resources));
+    bridge->register_module(std::make_shared<MenuModule>(resources, bridge->parked_payloads(), backend->menus(), about_app_metadata(context)));
+    bridge->register_module(std::make_shared<ChannelModule>(bridge->parked_payloads()));
+    for (auto& module : program_modules)
+        bridge->register_module(module);
+
+    // Page scripts of the modules: the program's first, then the built-in ones.
+    for (auto const& module : program_modules) {
+        if (auto script = module->page_script())
+            scripts.add_module_script(*script);
+    }
+    scripts.add_module_script(TRY(build_path_module_script(host.path_separator, host.path_delimiter)));
+    scripts.add_module_script(event_module_page_script());
+    scripts.add_module_script(TRY(build_drag_region_script(host.os_name)));
+
+    auto app = std::unique_ptr<App>(new App(std::move(backend), std::move(context), std::move(bridge), std::move(events), std::move(scripts), std::move(setup)));
+    *window_opener = [app = app.get()](WindowConfig const& config) { return app->open_window(config); };
+    return app;
+}
+
+App::App(std::unique_ptr<platform::Backend> backend, AppContext context, std::shared_ptr<PageBridge> bridge, std::shared_ptr<EventListeners> events,
+    StartupScriptBuilder scripts, SetupStep setup)
+    : m_backend(std::move(backend))
+    , m_context(std::move(context))
+    , m_bridge(std::move(bridge))
+    , m_events(std::move(events))
+    , m_scripts(std::move(scripts))
+    , m_setup(std::move(setup))
+{
+    m_client = std::make_unique<ShellWebViewClient>(*m_backend, m_bridge, m_events, *m_context.assets);
+}
+
+App::~App()
+{
+    // Workers may still hold answers for the page; let them finish first.
+    m_bridge->shutdown();
+}
+
+ErrorOr<void> App::run()
+{
+    return m_backend->run([this] { return on_ready(); });
+}
+
+ErrorOr<void> App::open_window(WindowConfig const& window)
+{
+    auto scripts = TRY(m_scripts.build_for_webview(WebviewScriptSettings {
+        .window_label = window.label, .webview_label = window.label, .use_https_scheme = window.use_https_scheme, .own_scripts = {} }));
+    std::vector<std::string> texts;
+    for (auto& script : scripts)
+        texts.push_back(std::move(script.text));
+    auto const& icon = m_context.default_window_icon;
+    TRY(create_configured_window(
+        *m_backend, m_context.config, window, platform::RgbaImage { icon.width, icon.height, icon.rgba }, std::move(texts), m_client.get()));
+    m_events->emit_shell_event(shell_event::kWindowCreated, { { "label", window.label } }, ShellEventRule::All, window.label);
+    m_events->emit_shell_event(shell_event::kWebviewCreated, { { "label", window.label } }, ShellEventRule::All, window.label);
+    return {};
+}
+
+ErrorOr<void> App::on_ready()
+{
+    for (auto const& window : m_context.config.windows) {
+        if (window.create)
+            TRY(open_window(window));
+    }
+    m_context.assets->prepare();
+    if (m_setup)
+        TRY(m_setup(*this));
+    return {};
+}
+
+} // namespace casement

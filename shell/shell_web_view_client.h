@@ -1,0 +1,42 @@
+#pragma once
+
+// Routes the traffic of every web view: the command endpoint ("ipc") and
+// posted messages to the page bridge, the local origin ("casement") to the
+// embedded assets.
+
+#include "bridge/modules/event/listener_table.h"
+#include "bridge/dispatch/page_bridge.h"
+#include "context/assets/local_asset_handler.h"
+#include "platform/platform.h"
+
+#include <map>
+#include <memory>
+
+namespace casement {
+
+class ShellWebViewClient final : public platform::WebViewClient {
+public:
+    ShellWebViewClient(platform::Backend&, std::shared_ptr<PageBridge>, std::shared_ptr<EventListeners>, AssetStore const&);
+
+    void scheme_request(platform::Window&, std::string const& scheme, platform::SchemeRequest, platform::SchemeResponder) override;
+    void message_posted(platform::Window&, std::string text, std::string document_address) override;
+    void page_load_started(platform::Window&) override;
+    bool close_requested(platform::Window&) override;
+    void window_event(platform::Window&, platform::WindowEvent const&) override;
+
+private:
+    CallerContext caller_for(platform::Window&);
+    LocalAssetHandler const& asset_handler_for(platform::Window&);
+
+    platform::Backend& m_backend;
+    std::shared_ptr<PageBridge> m_bridge;
+    std::shared_ptr<EventListeners> m_events;
+    AssetStore const& m_assets;
+    // Per web view, for the life of the run: listeners and channels hold on
+    // to the page through it.
+    std::map<std::string, std::shared_ptr<PageScriptSink>, std::less<>> m_pages;
+    // Per web view, fixed from its first address.
+    std::map<std::string, std::unique_ptr<LocalAssetHandler>, std::less<>> m_asset_handlers;
+};
+
+} // namespace casement
