@@ -3,6 +3,10 @@
 # Windows tests, which run under Wine through CTest's cross-compiling
 # emulator.
 
+if(NOT EXISTS "${CASEMENT_BROTLIDEC_LIBRARY}")
+    message(FATAL_ERROR "No Windows libbrotlidec at '${CASEMENT_BROTLIDEC_LIBRARY}': run scripts/install-deps.sh (or scripts/windows-brotli.sh)")
+endif()
+
 set(QUILLET_DISPLAY_NAME "Quillet Dev")
 set(QUILLET_MAKER "norvane")
 set(QUILLET_VERSION_TEXT "${PROJECT_VERSION}")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit, page-script and end-to-end
 # tests under AddressSanitizer + UBSan (warnings are errors), the unit tests
-# under ThreadSanitizer, and the Windows cross-compile of the portable core.
+# under ThreadSanitizer, and the Windows edition (built with mingw-w64, its
+# tests run under Wine).
 # Starts its own X server when no display is set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,6 +30,5 @@ cmake --preset tsan >/dev/null
 cmake --build --preset tsan --target unit_tests
 ctest --preset tsan -L unit
 
-echo "== mingw-w64 cross-compile of the portable core"
-cmake --preset mingw-core >/dev/null
-cmake --build --preset mingw-core
+echo "== windows (mingw-w64 build of Quillet Dev.exe; tests under Wine)"
+bash scripts/windows-test.sh
