@@ -155,6 +155,8 @@ void Win32Window::set_icon(RgbaImage const& icon)
     m_small_icon = small;
 }
 
+IDropTarget* Win32Window::drop_target() const { return m_drop_target; }
+
 void Win32Window::evaluate_script(std::string const&)
 {
     // The window has no web view yet: there is no page to run scripts in.
@@ -368,7 +370,8 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         break;
     }
     case WM_COMMAND:
-        if (HIWORD(wparam) == 0 && lparam == 0 && m_backend.win32_menus().handle_command(*this, LOWORD(wparam)))
+        // From the menu bar (0) or its accelerators (1), not from a control.
+        if (HIWORD(wparam) <= 1 && lparam == 0 && m_backend.win32_menus().handle_command(*this, LOWORD(wparam)))
             return 0;
         break;
     case WM_CLOSE:

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <oleidl.h>
+
 namespace casement::platform {
 
 class Win32Backend;
@@ -35,6 +37,8 @@ public:
     bool apply(WindowChange const&) override;
 
     HWND handle() const { return m_window; }
+    // Where files dragged onto the window go; null when drops are off.
+    IDropTarget* drop_target() const;
     WebViewClient* client() const { return m_client; }
     Win32Backend& backend() { return m_backend; }
 
