@@ -17,12 +17,23 @@
 
 namespace casement {
 
+namespace {
+
+// The operating system's name as the page scripts give it to the page.
+#ifdef _WIN32
+constexpr std::string_view host_os_name = kWindowsOsName;
+#else
+constexpr std::string_view host_os_name = kLinuxOsName;
+#endif
+
+} // namespace
+
 ErrorOr<std::unique_ptr<App>> App::create(std::unique_ptr<platform::Backend> backend, AppContext context, InvocationKey key,
     std::vector<std::shared_ptr<Module>> program_modules, SetupStep setup)
 {
     auto origins = TRY(OriginClassifier::create(kLocalOriginCustomScheme));
     auto scripts = TRY(StartupScriptBuilder::create(key.text_for_page_script(),
-        StartupScriptSettings { .os_name = std::string(kLinuxOsName), .lock_prototypes = context.config.security.lock_prototypes }));
+        StartupScriptSettings { .os_name = std::string(host_os_name), .lock_prototypes = context.config.security.lock_prototypes }));
     auto grants = std::make_shared<GrantTableGuard>(std::move(context.grants));
     auto bridge = std::make_shared<PageBridge>(std::move(grants), std::move(key), std::move(origins));
     auto events = std::make_shared<EventListeners>();
@@ -66,7 +77,7 @@ ErrorOr<std::unique_ptr<App>> App::create(std::unique_ptr<platform::Backend> bac
     scripts.add_module_script(TRY(build_path_module_script(host_path_flavor() == PathFlavor::Windows ? "\\" : "/",
         host_path_flavor() == PathFlavor::Windows ? ";" : ":")));
     scripts.add_module_script(event_module_page_script());
-    scripts.add_module_script(TRY(build_drag_region_script(kLinuxOsName)));
+    scripts.add_module_script(TRY(build_drag_region_script(host_os_name)));
 
     auto app = std::unique_ptr<App>(new App(std::move(backend), std::move(context), std::move(bridge), std::move(events), std::move(scripts), std::move(setup)));
     *window_opener = [app = app.get()](WindowConfig const& config) { return app->open_window(config); };
