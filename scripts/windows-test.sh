@@ -12,8 +12,14 @@ cmake --build --preset windows
 
 export WINEPREFIX="$PWD/build/windows/wine-prefix"
 export WINESERVER=/usr/lib/wine/wineserver
-# Makes the prefix once, then keeps its server until the tests are done.
+# Makes the prefix once, then keeps one server until the tests are done
+# (after the one that made the prefix has gone).
 build/windows/wine-run.sh cmd /c exit 0
+"$WINESERVER" -w
 "$WINESERVER" -p
 trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
+# Wine's own background programs (services, devices) start with the first
+# program and outlive it: start them here, away from the tests' output pipes,
+# which CTest waits on.
+build/windows/wine-run.sh cmd /c exit 0 </dev/null >/dev/null 2>&1
 ctest --preset windows
