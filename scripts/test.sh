@@ -2,7 +2,7 @@
 # Builds everything and runs every test: the format check, unit, page-script
 # and end-to-end tests under AddressSanitizer + UBSan (warnings are errors),
 # the unit tests under ThreadSanitizer, the run command's own build, and the
-# Windows cross-compile of the portable core.
+# Windows edition (built with mingw-w64, its tests run under Wine).
 # Starts its own X server when no display is set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,6 +40,5 @@ cmake --preset run -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PA
     -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON >/dev/null
 cmake --build --preset run
 
-echo "== mingw-w64 cross-compile of the portable core"
-cmake --preset mingw-core >/dev/null
-cmake --build --preset mingw-core
+echo "== windows (mingw-w64 build of Quillet Dev.exe; tests under Wine)"
+bash scripts/windows-test.sh

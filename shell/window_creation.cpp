@@ -1,5 +1,6 @@
 #include "shell/window_creation.h"
 
+
 namespace casement {
 
 std::string browser_arguments_for(WindowConfig const& config)
@@ -23,7 +24,7 @@ std::optional<std::string> data_folder_for(WindowConfig const& config, std::stri
         return config.data_directory;
     if (!user_data_folder)
         return std::nullopt;
-    return *user_data_folder + "/" + app_id;
+    return *user_data_folder + std::string(platform::host_facts().path_separator) + app_id;
 }
 
 std::vector<std::string> shell_schemes() { return { "ipc", "casement" }; }
@@ -31,8 +32,7 @@ std::vector<std::string> shell_schemes() { return { "ipc", "casement" }; }
 ErrorOr<platform::Window*> create_configured_window(platform::Backend& backend, AppConfig const& config, WindowConfig const& window,
     platform::RgbaImage const& icon, std::vector<std::string> startup_scripts, platform::WebViewClient* client)
 {
-    if (!backend.webview_runtime_available())
-        return Error::platform_failure("the web view runtime is not available");
+    // Without a runtime the backend tells the user and fails the creation.
     platform::WebViewSetup setup {
         .data_folder = data_folder_for(window, config.app_id, backend.user_data_folder()),
         .browser_arguments = browser_arguments_for(window),

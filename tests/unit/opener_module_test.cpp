@@ -203,7 +203,8 @@ public:
     }
     std::string file(std::string const& name) const
     {
-        auto path = m_path / name;
+        // Written with the host's separator, as the module writes paths back.
+        auto path = m_path / std::filesystem::path(name).make_preferred();
         std::ofstream(path) << "x";
         return path.string();
     }
@@ -223,7 +224,7 @@ TEST(OpenerModule, RevealsFilesOfTheRealFileSystem)
     auto module = std::make_shared<OpenerModule>(true, launcher);
 
     EXPECT_EQ(call_opener(compiled_in_grants(), module, "reveal_item_in_dir", { { "paths", { a, c, b } } }), ok_null());
-    std::vector<RevealGroup> const expected { { folder.path(), { a, b } }, { folder.path() + "/sub", { c } } };
+    std::vector<RevealGroup> const expected { { folder.path(), { a, b } }, { (std::filesystem::path(folder.path()) / "sub").string(), { c } } };
     ASSERT_EQ(launcher->reveals().size(), 1u);
     EXPECT_EQ(launcher->reveals()[0], expected);
 

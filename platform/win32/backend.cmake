@@ -1,0 +1,24 @@
+# The Win32 backend of the Windows edition. Everything it imports is a
+# system DLL; the WebView2 loader and the newer DPI calls are looked up at
+# run time.
+add_library(casement_backend STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/random.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/thread.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/known_folders.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/shell_launcher.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/runtime_missing_dialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/webview_runtime.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32_backend.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32_drop_target.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32_icon.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32_monitor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32_native_menus.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32_text.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32_theme.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32_window.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32_window_changes.cpp
+)
+casement_layer_root(casement_backend FOLDERS platform/win32)
+target_compile_definitions(casement_backend PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+target_link_libraries(casement_backend PUBLIC casement_platform_interface PRIVATE casement_warnings
+    user32 gdi32 shell32 ole32 uuid comctl32 advapi32 bcrypt)
