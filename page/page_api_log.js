@@ -39,32 +39,45 @@ if (window.__CASEMENT__) {
       return undefined
     }
 
-    // Called only from the five level functions, which must stay async: an
-    // awaited call is never a tail call, so their frame stays on the stack.
-    async function log(level, message, options) {
-      const location = callerLocation(new Error().stack)
-      const { file, line, keyValues } = options || {}
-      await bridge().invoke('plugin:log|log', { level, message, location, file, line, keyValues })
+    // Called only from the five level functions. Both are plain functions
+    // whose call is never in tail position, so that each adds exactly one
+    // frame to the stack in every engine: an async function shows twice in
+    // some engines' stacks, and a call in tail position leaves none in
+    // engines with proper tail calls.
+    function log(level, message, options) {
+      try {
+        const location = callerLocation(new Error().stack)
+        const { file, line, keyValues } = options || {}
+        const sent = bridge().invoke('plugin:log|log', { level, message, location, file, line, keyValues })
+        return sent
+      } catch (failure) {
+        return Promise.reject(failure)
+      }
     }
 
-    async function trace(message, options) {
-      await log(LogLevel.Trace, message, options)
+    function trace(message, options) {
+      const sent = log(LogLevel.Trace, message, options)
+      return sent
     }
 
-    async function debug(message, options) {
-      await log(LogLevel.Debug, message, options)
+    function debug(message, options) {
+      const sent = log(LogLevel.Debug, message, options)
+      return sent
     }
 
-    async function info(message, options) {
-      await log(LogLevel.Info, message, options)
+    function info(message, options) {
+      const sent = log(LogLevel.Info, message, options)
+      return sent
     }
 
-    async function warn(message, options) {
-      await log(LogLevel.Warn, message, options)
+    function warn(message, options) {
+      const sent = log(LogLevel.Warn, message, options)
+      return sent
     }
 
-    async function error(message, options) {
-      await log(LogLevel.Error, message, options)
+    function error(message, options) {
+      const sent = log(LogLevel.Error, message, options)
+      return sent
     }
 
     // Terminal colour and cursor escape sequences (CSI and OSC).

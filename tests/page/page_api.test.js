@@ -341,6 +341,7 @@ test('bad arguments reject instead of throwing', async () => {
     () => api.window.getCurrentWindow().setSizeConstraints({ get minWidth() { throw new Error('hostile') } }),
     () => api.menu.Menu.new({ get items() { throw new Error('hostile') } }),
     () => api.opener.revealItemInDir(),
+    () => api.log.info('x', { get file() { throw new Error('hostile') } }),
     () => api.webview.getCurrentWebview().reparent()
   ]
   for (const attempt of attempts) {
@@ -575,7 +576,13 @@ const stackCases = [
     'caller@https://app.example/main.js:12:7'
   ],
   ['log@api.js:1:1\ninfo@api.js:2:2\nmodule code@https://app.example/m.js:3:4', 'module code@https://app.example/m.js:3:4'],
-  ['log@api.js:1:1\ninfo@api.js:2:2', undefined]
+  ['log@api.js:1:1\ninfo@api.js:2:2', undefined],
+  // As the real web view wrote it for a call from a page function.
+  [
+    'log@user-script:12:48:48\nwarn@user-script:12:70:18\nreportFromPage@http://127.0.0.1:47813/:22:48\n' +
+      '@http://127.0.0.1:47813/:23:44\nglobal code@http://127.0.0.1:47813/:26:3',
+    'reportFromPage@http://127.0.0.1:47813/:22:48'
+  ]
 ]
 
 test('the log location follows both stack shapes', async () => {
