@@ -622,3 +622,28 @@ test('attachLogger strips terminal escapes and stops through unregisterListener 
   await respond(null)
   await stopping
 })
+
+// The members an interface of page/casement.d.ts declares, read from its text.
+function declaredMembers(interfaceName) {
+  const text = require('node:fs').readFileSync(require('node:path').join(__dirname, '../../page/casement.d.ts'), 'utf8')
+  const start = text.indexOf(`  interface ${interfaceName} {`)
+  assert.notEqual(start, -1, interfaceName)
+  const body = text.slice(start, text.indexOf('\n  }', start))
+  return [...body.matchAll(/^ {4}(?:readonly )?(\w+)[(<:?]/gm)].map((match) => match[1]).sort()
+}
+
+test('the declarations name exactly what each module and window class has', () => {
+  const { api } = apiPage()
+  const interfaces = {
+    app: 'AppModule', core: 'CoreModule', dpi: 'DpiModule', event: 'EventModule', image: 'ImageModule',
+    menu: 'MenuModule', mocks: 'MocksModule', path: 'PathModule', tray: 'TrayModule', webview: 'WebviewModule',
+    webviewWindow: 'WebviewWindowModule', window: 'WindowModule', log: 'LogModule', opener: 'OpenerModule'
+  }
+  for (const [module, name] of Object.entries(interfaces)) {
+    assert.deepEqual(declaredMembers(name), Object.keys(api[module]).sort(), name)
+  }
+  const methods = (Class) => Object.getOwnPropertyNames(Class.prototype).filter((name) => name !== 'constructor').sort()
+  const events = declaredMembers('EventEmitting')
+  assert.deepEqual([...declaredMembers('WindowMethods'), ...events].sort(), methods(api.window.Window))
+  assert.deepEqual([...declaredMembers('WebviewMethods'), ...events].sort(), methods(api.webview.Webview))
+})
