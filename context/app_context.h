@@ -10,6 +10,8 @@
 #include "context/package_meta.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace casement {
 
@@ -21,6 +23,9 @@ struct AppContext {
     GrantTable grants;
     std::unique_ptr<AssetStore> assets;
     BridgePattern bridge_pattern { BridgePattern::Brownfield };
+    // The global page API scripts, present when the configuration exposes
+    // the page API; installed in every page after the module scripts.
+    std::vector<std::string> page_api_scripts;
 
     // Builds the context from a build's compiled-in values, taking over the
     // embedded asset store. Fails only when a compiled-in value is malformed

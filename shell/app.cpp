@@ -69,6 +69,8 @@ ErrorOr<std::unique_ptr<App>> App::create(std::unique_ptr<platform::Backend> bac
     scripts.add_module_script(TRY(build_path_module_script(host.path_separator, host.path_delimiter)));
     scripts.add_module_script(event_module_page_script());
     scripts.add_module_script(TRY(build_drag_region_script(host.os_name)));
+    for (auto const& script : context.page_api_scripts)
+        scripts.add_page_api_script(script);
 
     auto app = std::unique_ptr<App>(new App(std::move(backend), std::move(context), std::move(bridge), std::move(events), std::move(scripts), std::move(setup)));
     *window_opener = [app = app.get()](WindowConfig const& config) { return app->open_window(config); };

@@ -5,6 +5,7 @@
 //     "invoke_key": "<the key filled in>",
 //     "scripts": [{ "text": ..., "top_level_only": true }, ...],  // window and web view "main"
 //     "odd_label_scripts": [...],                                  // labels that need escaping
+//     "page_api_scripts": [...],  // main window with the path and event module scripts and the page API
 //     "parts": { "<name>": "<filled script text>", ... }
 //   }
 //
@@ -12,7 +13,10 @@
 
 #include "bridge/transport/invocation_key.h"
 #include "bridge/scripts/startup_script_parts.h"
+#include "bridge/modules/event_module.h"
+#include "bridge/scripts/module_page_scripts.h"
 #include "bridge/scripts/startup_scripts.h"
+#include "context/page_api_scripts.h"
 
 #include <cstdio>
 #include <fstream>
@@ -46,6 +50,15 @@ ErrorOr<nlohmann::json> dump()
         .webview_label = "line\nbreak \xe2\x80\xa8 \xc3\xa9",
     }));
 
+    // A page as the program gives it: module scripts, then the page API.
+    auto api_builder = TRY(casement::StartupScriptBuilder::create(key_text, { .os_name = std::string(casement::kLinuxOsName) }));
+    api_builder.add_module_script(TRY(casement::build_path_module_script("\\", ";")));
+    api_builder.add_module_script(casement::event_module_page_script());
+    auto page_api = TRY(casement::build_page_api_scripts());
+    for (auto const& script : page_api)
+        api_builder.add_page_api_script(script);
+    auto page_api_scripts = TRY(api_builder.build_for_webview({ .window_label = "main", .webview_label = "main" }));
+
     nlohmann::json parts;
     parts["marker_and_bridge"] = casement::marker_and_bridge_script();
     parts["sending"] = TRY(casement::build_sending_script(key_text, "linux"));
@@ -61,11 +74,15 @@ ErrorOr<nlohmann::json> dump()
     parts["event_delivery"] = casement::event_delivery_script();
     parts["freeze_prototype"] = casement::freeze_prototype_script();
     parts["channel"] = casement::channel_class_script();
+    parts["page_api"] = page_api[0];
+    parts["page_api_log"] = page_api[1];
+    parts["page_api_opener"] = page_api[2];
 
     return nlohmann::json {
         { "invoke_key", key_text },
         { "scripts", script_list_json(scripts) },
         { "odd_label_scripts", script_list_json(odd_label_scripts) },
+        { "page_api_scripts", script_list_json(page_api_scripts) },
         { "parts", parts },
     };
 }

@@ -1,10 +1,35 @@
 #include "bridge/modules/channel/channel_data_queue.h"
 
+#include "bridge/transport/origin_classifier.h"
+
 namespace casement {
+
+namespace {
+
+// The URL standard gives every custom scheme an opaque origin ("null"), the
+// program's own local scheme included, although the web view keeps
+// "casement://localhost" as a real origin of its own. Payloads parked for a
+// local page belong to that origin; every other opaque origin stays "null"
+// and can fetch nothing.
+std::string owner_origin(Url const& requesting_address)
+{
+    auto origin = requesting_address.origin();
+    if (origin != "null")
+        return origin;
+    static auto const local = Url::parse(kLocalOriginCustomScheme);
+    auto const& expected = local.value();
+    if (requesting_address.scheme() == expected.scheme() && requesting_address.has_host()
+        && requesting_address.hostname() == expected.hostname() && !requesting_address.port_number()
+        && requesting_address.username().empty() && requesting_address.password().empty())
+        return std::string(kLocalOriginCustomScheme);
+    return origin;
+}
+
+} // namespace
 
 PayloadOwner PayloadOwner::of(std::string webview_label, Url const& requesting_address)
 {
-    return PayloadOwner { std::move(webview_label), requesting_address.origin() };
+    return PayloadOwner { std::move(webview_label), owner_origin(requesting_address) };
 }
 
 bool PayloadOwner::may_fetch_for(PayloadOwner const& requester) const

@@ -21,7 +21,9 @@ namespace casement {
 // Who may fetch a parked payload.
 struct PayloadOwner {
     std::string webview_label;
-    std::string origin; // serialised origin of the requesting address
+    // Serialised origin of the requesting address; the local origin
+    // ("casement://localhost") keeps its own name instead of "null".
+    std::string origin;
 
     static PayloadOwner of(std::string webview_label, Url const& requesting_address);
 
