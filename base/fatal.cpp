@@ -37,7 +37,7 @@ void exit_fatal()
 {
     std::fflush(stdout);
     std::fflush(stderr);
-    std::_Exit(fatal_exit_code);
+    std::_Exit(kFatalExitCode);
 }
 
 } // namespace casement

@@ -9,7 +9,7 @@
 
 namespace casement {
 
-inline constexpr int fatal_exit_code = 101;
+inline constexpr int kFatalExitCode = 101;
 
 // The name the current thread uses in reports; "main" unless set.
 void set_current_thread_name(std::string name);

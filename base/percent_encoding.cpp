@@ -23,36 +23,36 @@ constexpr EncodeTable make_c0_control_table()
     return table;
 }
 
-constexpr EncodeTable c0_control_table = make_c0_control_table();
-constexpr EncodeTable fragment_table = with(c0_control_table, " \"<>`");
-constexpr EncodeTable query_table = with(c0_control_table, " \"#<>");
-constexpr EncodeTable special_query_table = with(query_table, "'");
-constexpr EncodeTable path_table = with(query_table, "?^`{}");
-constexpr EncodeTable userinfo_table = with(path_table, "/:;=@[\\]|");
-constexpr EncodeTable component_table = with(userinfo_table, "$%&+,");
-constexpr EncodeTable form_urlencoded_table = with(component_table, "!'()~");
+constexpr EncodeTable kC0ControlTable = make_c0_control_table();
+constexpr EncodeTable kFragmentTable = with(kC0ControlTable, " \"<>`");
+constexpr EncodeTable kQueryTable = with(kC0ControlTable, " \"#<>");
+constexpr EncodeTable kSpecialQueryTable = with(kQueryTable, "'");
+constexpr EncodeTable kPathTable = with(kQueryTable, "?^`{}");
+constexpr EncodeTable kUserinfoTable = with(kPathTable, "/:;=@[\\]|");
+constexpr EncodeTable kComponentTable = with(kUserinfoTable, "$%&+,");
+constexpr EncodeTable kFormUrlencodedTable = with(kComponentTable, "!'()~");
 
 constexpr EncodeTable const& table_for(PercentEncodeSet set)
 {
     switch (set) {
     case PercentEncodeSet::C0Control:
-        return c0_control_table;
+        return kC0ControlTable;
     case PercentEncodeSet::Fragment:
-        return fragment_table;
+        return kFragmentTable;
     case PercentEncodeSet::Query:
-        return query_table;
+        return kQueryTable;
     case PercentEncodeSet::SpecialQuery:
-        return special_query_table;
+        return kSpecialQueryTable;
     case PercentEncodeSet::Path:
-        return path_table;
+        return kPathTable;
     case PercentEncodeSet::Userinfo:
-        return userinfo_table;
+        return kUserinfoTable;
     case PercentEncodeSet::Component:
-        return component_table;
+        return kComponentTable;
     case PercentEncodeSet::FormUrlencoded:
-        return form_urlencoded_table;
+        return kFormUrlencodedTable;
     }
-    return form_urlencoded_table;
+    return kFormUrlencodedTable;
 }
 
 

@@ -13,9 +13,9 @@ namespace casement {
 
 namespace {
 
-constexpr char idn_not_supported[] = "internationalised domain names are not supported";
+constexpr char kIdnNotSupported[] = "internationalised domain names are not supported";
 
-constexpr int end_of_input = -1;
+constexpr int kEndOfInput = -1;
 
 
 
@@ -100,7 +100,7 @@ bool is_double_dot_segment(std::string_view segment)
 
 // Values above 2^32 are all equally out of range, so the number saturates
 // there instead of overflowing on long digit runs.
-constexpr uint64_t ipv4_number_ceiling = uint64_t(1) << 32;
+constexpr uint64_t kIpv4NumberCeiling = uint64_t(1) << 32;
 
 std::optional<uint64_t> parse_ipv4_number(std::string_view input)
 {
@@ -120,8 +120,8 @@ std::optional<uint64_t> parse_ipv4_number(std::string_view input)
         if (digit < 0 || digit >= radix)
             return std::nullopt;
         value = value * static_cast<uint64_t>(radix) + static_cast<uint64_t>(digit);
-        if (value > ipv4_number_ceiling)
-            value = ipv4_number_ceiling;
+        if (value > kIpv4NumberCeiling)
+            value = kIpv4NumberCeiling;
     }
     return value;
 }
@@ -215,7 +215,7 @@ ErrorOr<Ipv6Address> parse_ipv6(std::string_view input)
     size_t piece_index = 0;
     std::optional<size_t> compress;
     size_t pointer = 0;
-    auto c = [&]() -> int { return pointer < input.size() ? static_cast<unsigned char>(input[pointer]) : end_of_input; };
+    auto c = [&]() -> int { return pointer < input.size() ? static_cast<unsigned char>(input[pointer]) : kEndOfInput; };
     auto remaining_starts_with = [&](char expected) { return pointer + 1 < input.size() && input[pointer + 1] == expected; };
 
     if (c() == ':') {
@@ -225,7 +225,7 @@ ErrorOr<Ipv6Address> parse_ipv6(std::string_view input)
         ++piece_index;
         compress = piece_index;
     }
-    while (c() != end_of_input) {
+    while (c() != kEndOfInput) {
         if (piece_index == 8)
             return Error::invalid_input("IPv6 address has too many pieces");
         if (c() == ':') {
@@ -250,7 +250,7 @@ ErrorOr<Ipv6Address> parse_ipv6(std::string_view input)
             if (piece_index > 6)
                 return Error::invalid_input("IPv6 address has no room for its IPv4 part");
             size_t numbers_seen = 0;
-            while (c() != end_of_input) {
+            while (c() != kEndOfInput) {
                 std::optional<uint32_t> ipv4_piece;
                 if (numbers_seen > 0) {
                     if (c() == '.' && numbers_seen < 4)
@@ -283,9 +283,9 @@ ErrorOr<Ipv6Address> parse_ipv6(std::string_view input)
         }
         if (c() == ':') {
             ++pointer;
-            if (c() == end_of_input)
+            if (c() == kEndOfInput)
                 return Error::invalid_input("IPv6 address ends with a single colon");
-        } else if (c() != end_of_input) {
+        } else if (c() != kEndOfInput) {
             return Error::invalid_input("IPv6 address holds an invalid code point");
         }
         address[piece_index] = static_cast<uint16_t>(value);
@@ -380,7 +380,7 @@ ErrorOr<std::string> parse_host(std::string_view input, bool is_opaque)
     std::string domain = percent_decode(input);
     for (char c : domain) {
         if (static_cast<unsigned char>(c) >= 0x80)
-            return Error::unsupported(idn_not_supported);
+            return Error::unsupported(kIdnNotSupported);
     }
     std::string ascii_domain = to_ascii_lowercase(domain);
     if (ascii_domain.empty())
@@ -400,7 +400,7 @@ ErrorOr<std::string> parse_host(std::string_view input, bool is_opaque)
 
 // The state machine of the URL standard's basic URL parser, without state
 // override. It walks the input byte by byte; `c()` is the byte at the
-// pointer or `end_of_input`, and a state that "decreases the pointer" makes
+// pointer or `kEndOfInput`, and a state that "decreases the pointer" makes
 // the next state see the same byte again.
 class UrlParser {
 public:
@@ -454,7 +454,7 @@ private:
     int c() const
     {
         if (m_pointer < 0 || static_cast<size_t>(m_pointer) >= m_input.size())
-            return end_of_input;
+            return kEndOfInput;
         return static_cast<unsigned char>(m_input[static_cast<size_t>(m_pointer)]);
     }
 
@@ -508,7 +508,7 @@ private:
     {
         while (true) {
             TRY(step());
-            if (c() == end_of_input && m_pointer >= 0)
+            if (c() == kEndOfInput && m_pointer >= 0)
                 return {};
             ++m_pointer;
         }
@@ -663,7 +663,7 @@ private:
             start_query();
         } else if (c() == '#') {
             start_fragment();
-        } else if (c() != end_of_input) {
+        } else if (c() != kEndOfInput) {
             m_url.m_query.reset();
             shorten_path();
             m_state = State::Path;
@@ -723,7 +723,7 @@ private:
             m_buffer.clear();
             return {};
         }
-        if (ch == end_of_input || ch == '/' || ch == '?' || ch == '#' || is_backslash_in_special()) {
+        if (ch == kEndOfInput || ch == '/' || ch == '?' || ch == '#' || is_backslash_in_special()) {
             if (m_at_sign_seen && m_buffer.empty())
                 return Error::invalid_input("credentials without a host");
             // Read the text after the last "@" again as the host.
@@ -747,7 +747,7 @@ private:
             m_state = State::Port;
             return {};
         }
-        if (ch == end_of_input || ch == '/' || ch == '?' || ch == '#' || is_backslash_in_special()) {
+        if (ch == kEndOfInput || ch == '/' || ch == '?' || ch == '#' || is_backslash_in_special()) {
             --m_pointer;
             if (is_special() && m_buffer.empty())
                 return Error::invalid_input("missing host");
@@ -775,7 +775,7 @@ private:
             m_port_seen = true;
             return {};
         }
-        if (ch == end_of_input || ch == '/' || ch == '?' || ch == '#' || is_backslash_in_special()) {
+        if (ch == kEndOfInput || ch == '/' || ch == '?' || ch == '#' || is_backslash_in_special()) {
             if (m_port_seen) {
                 auto port = static_cast<uint16_t>(m_port_value);
                 if (Url::default_port_for_scheme(m_url.m_scheme) == port)
@@ -806,7 +806,7 @@ private:
                 start_query();
             } else if (c() == '#') {
                 start_fragment();
-            } else if (c() != end_of_input) {
+            } else if (c() != kEndOfInput) {
                 m_url.m_query.reset();
                 if (!starts_with_windows_drive_letter(rest_from_pointer()))
                     shorten_path();
@@ -842,7 +842,7 @@ private:
     ErrorOr<void> file_host_state()
     {
         int ch = c();
-        if (ch == end_of_input || ch == '/' || ch == '\\' || ch == '?' || ch == '#') {
+        if (ch == kEndOfInput || ch == '/' || ch == '\\' || ch == '?' || ch == '#') {
             --m_pointer;
             if (is_windows_drive_letter(m_buffer)) {
                 // "file://C:/" names a drive, not a host: the buffer is kept
@@ -876,7 +876,7 @@ private:
             start_query();
         } else if (ch == '#') {
             start_fragment();
-        } else if (ch != end_of_input) {
+        } else if (ch != kEndOfInput) {
             m_state = State::Path;
             if (ch != '/')
                 --m_pointer;
@@ -888,7 +888,7 @@ private:
     {
         int ch = c();
         bool is_slash = ch == '/' || is_backslash_in_special();
-        if (ch == end_of_input || is_slash || ch == '?' || ch == '#') {
+        if (ch == kEndOfInput || is_slash || ch == '?' || ch == '#') {
             if (is_double_dot_segment(m_buffer)) {
                 shorten_path();
                 if (!is_slash)
@@ -927,7 +927,7 @@ private:
             // same.
             auto rest = remaining();
             path += (rest.starts_with('?') || rest.starts_with('#')) ? "%20" : " ";
-        } else if (ch != end_of_input) {
+        } else if (ch != kEndOfInput) {
             char byte = static_cast<char>(ch);
             append_percent_encoded(path, std::string_view(&byte, 1), PercentEncodeSet::C0Control);
         }
@@ -937,7 +937,7 @@ private:
     ErrorOr<void> query_state()
     {
         int ch = c();
-        if (ch == '#' || ch == end_of_input) {
+        if (ch == '#' || ch == kEndOfInput) {
             auto set = is_special() ? PercentEncodeSet::SpecialQuery : PercentEncodeSet::Query;
             append_percent_encoded(*m_url.m_query, m_buffer, set);
             m_buffer.clear();
@@ -952,7 +952,7 @@ private:
     ErrorOr<void> fragment_state()
     {
         int ch = c();
-        if (ch != end_of_input) {
+        if (ch != kEndOfInput) {
             char byte = static_cast<char>(ch);
             append_percent_encoded(*m_url.m_fragment, std::string_view(&byte, 1), PercentEncodeSet::Fragment);
         }

@@ -8,9 +8,9 @@ namespace casement {
 
 namespace {
 
-constexpr std::string_view verbatim_prefix = "\\\\?\\";
+constexpr std::string_view kVerbatimPrefix = "\\\\?\\";
 // The longest path the ordinary Windows path functions accept, less the NUL.
-constexpr size_t longest_ordinary_path = 259;
+constexpr size_t kLongestOrdinaryPath = 259;
 
 
 bool equals_upper(std::string_view text, std::string_view upper)
@@ -49,7 +49,7 @@ bool is_ordinary_component(std::string_view component)
 bool is_ordinary_drive_path(std::string_view path)
 {
     // "C:" alone would mean the current directory of drive C.
-    if (path.size() < 3 || !is_ascii_alpha(path[0]) || path[1] != ':' || path[2] != '\\' || path.size() > longest_ordinary_path)
+    if (path.size() < 3 || !is_ascii_alpha(path[0]) || path[1] != ':' || path[2] != '\\' || path.size() > kLongestOrdinaryPath)
         return false;
     if (path.find('/') != std::string_view::npos)
         return false;
@@ -71,9 +71,9 @@ bool is_ordinary_drive_path(std::string_view path)
 
 std::string_view without_verbatim_drive_prefix(std::string_view path)
 {
-    if (!path.starts_with(verbatim_prefix))
+    if (!path.starts_with(kVerbatimPrefix))
         return path;
-    auto rest = path.substr(verbatim_prefix.size());
+    auto rest = path.substr(kVerbatimPrefix.size());
     return is_ordinary_drive_path(rest) ? rest : path;
 }
 

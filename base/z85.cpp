@@ -6,19 +6,19 @@ namespace casement {
 
 namespace {
 
-constexpr std::string_view alphabet = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#";
+constexpr std::string_view kAlphabet = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#";
 
 constexpr std::array<int8_t, 256> make_decode_table()
 {
     std::array<int8_t, 256> table {};
     for (auto& entry : table)
         entry = -1;
-    for (size_t i = 0; i < alphabet.size(); ++i)
-        table[static_cast<uint8_t>(alphabet[i])] = static_cast<int8_t>(i);
+    for (size_t i = 0; i < kAlphabet.size(); ++i)
+        table[static_cast<uint8_t>(kAlphabet[i])] = static_cast<int8_t>(i);
     return table;
 }
 
-constexpr auto decode_table = make_decode_table();
+constexpr auto kDecodeTable = make_decode_table();
 
 } // namespace
 
@@ -32,7 +32,7 @@ ErrorOr<std::string> z85_encode(std::span<uint8_t const> bytes)
         uint32_t value = uint32_t(bytes[i]) << 24 | uint32_t(bytes[i + 1]) << 16 | uint32_t(bytes[i + 2]) << 8 | bytes[i + 3];
         char block[5];
         for (int j = 4; j >= 0; --j) {
-            block[j] = alphabet[value % 85];
+            block[j] = kAlphabet[value % 85];
             value /= 85;
         }
         text.append(block, 5);
@@ -49,7 +49,7 @@ ErrorOr<std::vector<uint8_t>> z85_decode(std::string_view text)
     for (size_t i = 0; i < text.size(); i += 5) {
         uint64_t value = 0;
         for (size_t j = 0; j < 5; ++j) {
-            int8_t digit = decode_table[static_cast<uint8_t>(text[i + j])];
+            int8_t digit = kDecodeTable[static_cast<uint8_t>(text[i + j])];
             if (digit < 0)
                 return Error::invalid_input("Z85 text holds a character outside its alphabet");
             value = value * 85 + uint64_t(digit);

@@ -13,8 +13,8 @@ namespace casement {
 
 namespace {
 
-constexpr char context_thread_name[] = "casement-generated-context-build";
-constexpr size_t context_thread_stack_size = 8 * 1024 * 1024;
+constexpr char kContextThreadName[] = "casement-generated-context-build";
+constexpr size_t kContextThreadStackSize = 8 * 1024 * 1024;
 
 template<typename T>
 T unwrap_or_abort(ErrorOr<T> result, std::string_view what, std::source_location location = std::source_location::current())
@@ -29,7 +29,7 @@ T unwrap_or_abort(ErrorOr<T> result, std::string_view what, std::source_location
 AppContext build_context_on_its_thread(std::unique_ptr<AssetStore> assets)
 {
     std::optional<AppContext> context;
-    auto thread = platform::spawn_thread(context_thread_name, context_thread_stack_size, [&context, &assets] {
+    auto thread = platform::spawn_thread(kContextThreadName, kContextThreadStackSize, [&context, &assets] {
         auto result = AppContext::create(build_values(), std::move(assets));
         if (result.is_error()) {
             write_abort_report("unexpected error value while creating the application context: " + result.error().message());

@@ -22,8 +22,8 @@ std::string local_asset_path(std::string_view address)
 {
     address = address.substr(0, address.find_first_of("?#"));
     std::string_view path;
-    if (address.starts_with(local_origin_canonical_prefix))
-        path = address.substr(local_origin_canonical_prefix.size());
+    if (address.starts_with(kLocalOriginCanonicalPrefix))
+        path = address.substr(kLocalOriginCanonicalPrefix.size());
     if (path.ends_with('/'))
         path.remove_suffix(1);
     auto decoded = utf8_lossy(percent_decode(path));

@@ -17,7 +17,7 @@ namespace casement {
 
 // The local origin as the shell sees every request to it, whatever address
 // the page used; the handler reads only what follows it.
-inline constexpr std::string_view local_origin_canonical_prefix = "casement://localhost";
+inline constexpr std::string_view kLocalOriginCanonicalPrefix = "casement://localhost";
 
 struct LocalAssetResponse {
     uint16_t status { 200 };

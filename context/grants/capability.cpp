@@ -8,7 +8,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view what = "capability";
+constexpr std::string_view kWhat = "capability";
 
 ErrorOr<std::string> substitute_origins(std::string_view text, std::string_view dev_origin, std::string_view prod_origin)
 {
@@ -40,15 +40,15 @@ ErrorOr<std::vector<std::string>> optional_string_list(json const& object, char 
     auto it = object.find(member);
     if (it == object.end())
         return std::vector<std::string> {};
-    return json_fields::string_list(*it, std::string(what) + " " + member);
+    return json_fields::string_list(*it, std::string(kWhat) + " " + member);
 }
 
 } // namespace
 
 ErrorOr<Capability> Capability::parse(std::string_view json_text, std::string_view dev_origin, std::string_view prod_origin)
 {
-    auto document = TRY(json_fields::parse_object(json_text, what));
-    TRY(json_fields::reject_unknown_members(document, { "windows", "webviews", "local", "remote", "permissions" }, what));
+    auto document = TRY(json_fields::parse_object(json_text, kWhat));
+    TRY(json_fields::reject_unknown_members(document, { "windows", "webviews", "local", "remote", "permissions" }, kWhat));
 
     Capability capability;
     capability.window_patterns = TRY(optional_string_list(document, "windows"));

@@ -14,8 +14,8 @@ using nlohmann::json;
 
 // Groups may name groups; these bounds keep a cycle or a runaway expansion
 // in the data from hanging the start.
-constexpr unsigned max_group_depth = 16;
-constexpr std::size_t max_expanded_rules = 65536;
+constexpr unsigned kMaxGroupDepth = 16;
+constexpr std::size_t kMaxExpandedRules = 65536;
 
 bool is_command_name(std::string_view name)
 {
@@ -215,7 +215,7 @@ ErrorOr<void> PermissionCatalogue::expand_into(std::string_view module_name, std
     auto failure = [&](std::string_view why) {
         return Error::invalid_input("permission " + in_quotes(std::string(module_name) + ":" + std::string(identifier)) + ": " + std::string(why));
     };
-    if (depth > max_group_depth || rules.size() >= max_expanded_rules)
+    if (depth > kMaxGroupDepth || rules.size() >= kMaxExpandedRules)
         return failure("groups nest too deeply or expand too far");
 
     auto module = m_modules.find(module_name);

@@ -27,8 +27,8 @@ template<typename T>
 using ObjectHandle = std::unique_ptr<T, ObjectUnref>;
 using VariantHandle = std::unique_ptr<GVariant, VariantUnref>;
 
-constexpr char const* file_manager_name = "org.freedesktop.FileManager1";
-constexpr char const* file_manager_path = "/org/freedesktop/FileManager1";
+constexpr char const* kFileManagerName = "org.freedesktop.FileManager1";
+constexpr char const* kFileManagerPath = "/org/freedesktop/FileManager1";
 
 Error error_from(GError* raw, char const* fallback)
 {
@@ -72,7 +72,7 @@ bool show_items(GDBusConnection* bus, std::vector<std::string> const& items)
     uri_list.push_back(nullptr);
 
     GError* raw_error = nullptr;
-    VariantHandle reply(g_dbus_connection_call_sync(bus, file_manager_name, file_manager_path, file_manager_name, "ShowItems",
+    VariantHandle reply(g_dbus_connection_call_sync(bus, kFileManagerName, kFileManagerPath, kFileManagerName, "ShowItems",
         g_variant_new("(^ass)", uri_list.data(), ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw_error));
     ErrorHandle error(raw_error);
     return reply != nullptr;

@@ -29,7 +29,7 @@ namespace casement::platform {
 
 namespace {
 
-constexpr char const* nul_refusal = "strings passed to WinAPI cannot contain NULs";
+constexpr char const* kNulRefusal = "strings passed to WinAPI cannot contain NULs";
 
 std::optional<std::wstring> to_wide(std::string_view text)
 {
@@ -184,7 +184,7 @@ public:
     {
         auto wide = to_wide(target.text);
         if (!wide)
-            return Error::invalid_input(nul_refusal);
+            return Error::invalid_input(kNulRefusal);
         if (is_directory(*wide))
             return open_directory(*wide);
         if (DWORD code = shell_execute({ .file = wide->c_str() }))
@@ -197,7 +197,7 @@ public:
         auto wide_program = to_wide(program);
         auto wide_target = to_wide(target.text);
         if (!wide_program || !wide_target)
-            return Error::invalid_input(nul_refusal);
+            return Error::invalid_input(kNulRefusal);
         if (DWORD code = shell_execute({ .file = wide_program->c_str(), .parameters = wide_target->c_str() }))
             return os_error(code);
         return {};

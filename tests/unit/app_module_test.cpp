@@ -34,7 +34,7 @@ TEST_P(AppCommands, AnswerTheApplicationsIdentity)
 
 INSTANTIATE_TEST_SUITE_P(AppModule, AppCommands,
     ::testing::Values(AppCase { "version", "\"1.0.0\"" }, AppCase { "name", "\"Quillet Dev\"" },
-        AppCase { "casement_version", "\"" + std::string(casement_shell_version) + "\"" },
+        AppCase { "casement_version", "\"" + std::string(kCasementShellVersion) + "\"" },
         AppCase { "identifier", "\"com.norvane.quillet.desktop.dev\"" }, AppCase { "bundle_type", "\"nsis\"" },
         AppCase { "supports_multiple_windows", "true" }));
 

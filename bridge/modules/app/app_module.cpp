@@ -30,7 +30,7 @@ AppModule::AppModule(AppContext const& context)
     auto const& config = context.config;
     m_commands.add("version", constant_answer(config.version_text.value_or(context.package.version.to_string())))
         .add("name", constant_answer(config.display_name.value_or(context.package.name)))
-        .add("casement_version", constant_answer(std::string(casement_shell_version)))
+        .add("casement_version", constant_answer(std::string(kCasementShellVersion)))
         .add("identifier", constant_answer(config.app_id))
         .add("bundle_type", constant_answer(bundle_type()))
         .add("supports_multiple_windows", constant_answer(true));

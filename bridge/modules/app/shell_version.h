@@ -7,6 +7,6 @@
 
 namespace casement {
 
-inline constexpr std::string_view casement_shell_version = "1.0.0";
+inline constexpr std::string_view kCasementShellVersion = "1.0.0";
 
 } // namespace casement

@@ -13,7 +13,7 @@ namespace casement {
 namespace {
 
 // Names the in-app browser of mobile systems; here it means no program.
-constexpr std::string_view in_app_browser = "inAppBrowser";
+constexpr std::string_view kInAppBrowser = "inAppBrowser";
 
 std::optional<std::string_view> program_of(std::optional<std::string> const& with)
 {
@@ -48,7 +48,7 @@ ErrorOr<void> open_target(platform::Launcher& launcher, platform::LaunchTarget c
     bool has_nul = target.text.find('\0') != std::string::npos || (with && with->find('\0') != std::string::npos);
     if (has_nul)
         return Error::invalid_input("strings passed to WinAPI cannot contain NULs");
-    if (with && *with != in_app_browser)
+    if (with && *with != kInAppBrowser)
         return launcher.open_with(*with, target);
     return launcher.open_with_default(target);
 }

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t icon_edge = 32;
+constexpr uint32_t kIconEdge = 32;
 
 uint32_t read_le(std::vector<uint8_t> const& bytes, size_t offset, size_t width)
 {
@@ -59,7 +59,7 @@ std::optional<std::vector<uint8_t>> decode_png_rgba(std::vector<uint8_t> const& 
         error = image.message;
         return std::nullopt;
     }
-    if (image.width != icon_edge || image.height != icon_edge) {
+    if (image.width != kIconEdge || image.height != kIconEdge) {
         png_image_free(&image);
         error = "first image is not 32 x 32";
         return std::nullopt;
@@ -92,7 +92,7 @@ std::string render(std::vector<uint8_t> const& rgba)
     out << "\n};\n\n} // namespace\n\n"
            "Icon default_window_icon()\n{\n"
            "    return Icon { "
-        << icon_edge << ", " << icon_edge << ", pixels };\n}\n\n} // namespace casement\n";
+        << kIconEdge << ", " << kIconEdge << ", pixels };\n}\n\n} // namespace casement\n";
     return out.str();
 }
 
