@@ -455,8 +455,7 @@ void Win32NativeMenus::perform(Win32Window& window, Command const& command)
         ShowWindow(handle, IsZoomed(handle) ? SW_RESTORE : SW_MAXIMIZE);
         break;
     case PredefinedMenuItem::Fullscreen: {
-        WindowChange change { .kind = WindowChange::Kind::Fullscreen, .on = !window.flag(WindowFlag::Fullscreen) };
-        window.apply(change);
+        window.apply(change::Fullscreen { !window.flag(WindowFlag::Fullscreen) });
         break;
     }
     case PredefinedMenuItem::Hide:

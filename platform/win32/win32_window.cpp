@@ -98,7 +98,7 @@ ErrorOr<std::unique_ptr<Win32Window>> Win32Window::create(Win32Backend& backend,
     }
     SetWindowPos(window, nullptr, x, y, frame.right - frame.left, frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
     if (config.center) {
-        WindowChange center { .kind = WindowChange::Kind::Center };
+        WindowChange center = change::Center {};
         self->apply(center);
     }
     if (config.drag_drop_enabled)
@@ -111,7 +111,7 @@ ErrorOr<std::unique_ptr<Win32Window>> Win32Window::create(Win32Backend& backend,
         int show = config.maximized ? SW_SHOWMAXIMIZED : (config.focus ? SW_SHOW : SW_SHOWNOACTIVATE);
         ShowWindow(window, show);
         if (config.fullscreen) {
-            WindowChange fullscreen { .kind = WindowChange::Kind::Fullscreen, .on = true };
+            WindowChange fullscreen = change::Fullscreen { true };
             self->apply(fullscreen);
         }
         if (config.focus && config.focusable)

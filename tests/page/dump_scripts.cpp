@@ -13,7 +13,7 @@
 
 #include "bridge/transport/invocation_key.h"
 #include "bridge/scripts/startup_script_parts.h"
-#include "bridge/modules/event_module.h"
+#include "bridge/modules/event/event_module.h"
 #include "bridge/scripts/module_page_scripts.h"
 #include "bridge/scripts/startup_scripts.h"
 #include "context/page_api_scripts.h"
@@ -51,7 +51,7 @@ ErrorOr<nlohmann::json> dump()
     }));
 
     // A page as the program gives it: module scripts, then the page API.
-    auto api_builder = TRY(casement::StartupScriptBuilder::create(key_text, { .os_name = std::string(casement::kLinuxOsName) }));
+    auto api_builder = TRY(casement::StartupScriptBuilder::create(key_text, { .os_name = std::string("linux") }));
     api_builder.add_module_script(TRY(casement::build_path_module_script("\\", ";")));
     api_builder.add_module_script(casement::event_module_page_script());
     auto page_api = TRY(casement::build_page_api_scripts());

@@ -7,7 +7,7 @@
 // (winebrowser) starts in place of the user's browser; it appends what it is
 // asked to open to RECORD_FILE (given as a Unix path).
 
-#include "bridge/modules/path_module.h"
+#include "bridge/modules/path/path_module.h"
 #include "platform/known_folders.h"
 #include "platform/launcher.h"
 #include "platform/platform.h"

@@ -5,7 +5,7 @@
 // runtime_dialog_test.cpp).
 
 #include "context/app_config.h"
-#include "context/default_icon.h"
+#include "context/assets/default_icon.h"
 #include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_text.h"
 
