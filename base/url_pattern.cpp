@@ -19,7 +19,7 @@ using namespace url_pattern_internals;
 
 namespace {
 
-constexpr size_t component_count = 8;
+constexpr size_t kComponentCount = 8;
 
 size_t index_of(UrlPattern::Component component)
 {
@@ -29,7 +29,7 @@ size_t index_of(UrlPattern::Component component)
 } // namespace
 
 struct UrlPattern::Compiled {
-    std::array<CompiledComponent, component_count> components;
+    std::array<CompiledComponent, kComponentCount> components;
 };
 
 ErrorOr<UrlPatternInit> UrlPattern::parse_constructor_string(std::string_view input)
@@ -40,7 +40,7 @@ ErrorOr<UrlPatternInit> UrlPattern::parse_constructor_string(std::string_view in
 ErrorOr<UrlPattern> UrlPattern::create(UrlPatternInit const& init, UrlPatternOptions options)
 {
     auto processed = TRY(process_init(init, InitType::Pattern, {}));
-    for (size_t i = 0; i < component_count; ++i) {
+    for (size_t i = 0; i < kComponentCount; ++i) {
         auto& field = field_of(processed, static_cast<Component>(i));
         if (!field)
             field = "*";
@@ -55,19 +55,19 @@ ErrorOr<UrlPattern> UrlPattern::create(UrlPatternInit const& init, UrlPatternOpt
         components[index_of(component)] = TRY(compile_component(*field_of(processed, component), encode, parse_options));
         return {};
     };
-    ParseOptions case_options = default_options;
+    ParseOptions case_options = kDefaultOptions;
     case_options.ignore_case = options.ignore_case;
-    ParseOptions path_options = pathname_options;
+    ParseOptions path_options = kPathnameOptions;
     path_options.ignore_case = options.ignore_case;
 
-    TRY(compile(Component::Protocol, canonicalize_protocol, default_options));
-    TRY(compile(Component::Username, canonicalize_userinfo, default_options));
-    TRY(compile(Component::Password, canonicalize_userinfo, default_options));
+    TRY(compile(Component::Protocol, canonicalize_protocol, kDefaultOptions));
+    TRY(compile(Component::Username, canonicalize_userinfo, kDefaultOptions));
+    TRY(compile(Component::Password, canonicalize_userinfo, kDefaultOptions));
     if (hostname_pattern_is_ipv6_address(*processed.hostname))
-        TRY(compile(Component::Hostname, canonicalize_ipv6_hostname, hostname_options));
+        TRY(compile(Component::Hostname, canonicalize_ipv6_hostname, kHostnameOptions));
     else
-        TRY(compile(Component::Hostname, canonicalize_hostname, hostname_options));
-    TRY(compile(Component::Port, canonicalize_port_without_protocol, default_options));
+        TRY(compile(Component::Hostname, canonicalize_hostname, kHostnameOptions));
+    TRY(compile(Component::Port, canonicalize_port_without_protocol, kDefaultOptions));
     if (protocol_component_matches_special_scheme(components[index_of(Component::Protocol)]))
         TRY(compile(Component::Pathname, canonicalize_pathname, path_options));
     else
@@ -134,12 +134,12 @@ bool UrlPattern::test(std::string_view input, std::optional<std::string_view> ba
 bool UrlPattern::test(UrlPatternInit const& input) const
 {
     UrlPatternInit empty_components;
-    for (size_t i = 0; i < component_count; ++i)
+    for (size_t i = 0; i < kComponentCount; ++i)
         field_of(empty_components, static_cast<Component>(i)) = std::string();
     auto processed = process_init(input, InitType::Url, std::move(empty_components));
     if (processed.is_error())
         return false;
-    for (size_t i = 0; i < component_count; ++i) {
+    for (size_t i = 0; i < kComponentCount; ++i) {
         auto component = static_cast<Component>(i);
         if (!component_matches(m_compiled->components[i], *field_of(processed.value(), component)))
             return false;

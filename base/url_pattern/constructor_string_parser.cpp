@@ -269,7 +269,7 @@ private:
 
     ErrorOr<void> compute_protocol_matches_special_scheme()
     {
-        auto protocol = TRY(compile_component(make_component_string(), canonicalize_protocol, default_options));
+        auto protocol = TRY(compile_component(make_component_string(), canonicalize_protocol, kDefaultOptions));
         if (protocol_component_matches_special_scheme(protocol))
             m_protocol_matches_special_scheme = true;
         return {};

@@ -162,7 +162,7 @@ private:
         if (!regexp_or_wildcard_token)
             regexp_value = m_segment_wildcard_regexp;
         else if (regexp_or_wildcard_token->type == TokenType::Asterisk)
-            regexp_value = full_wildcard_regexp;
+            regexp_value = kFullWildcardRegexp;
         else
             regexp_value = regexp_or_wildcard_token->value;
 
@@ -171,7 +171,7 @@ private:
         PartType type;
         if (regexp_value == m_segment_wildcard_regexp)
             type = PartType::SegmentWildcard;
-        else if (regexp_value == full_wildcard_regexp)
+        else if (regexp_value == kFullWildcardRegexp)
             type = PartType::FullWildcard;
         else
             return unsupported("regular expression group \"(" + std::string(regexp_value) + ")\"");
@@ -299,7 +299,7 @@ std::string generate_pattern_string(std::vector<Part> const& parts, ParseOptions
                 result += '*';
             } else {
                 result += '(';
-                result += full_wildcard_regexp;
+                result += kFullWildcardRegexp;
                 result += ')';
             }
         }

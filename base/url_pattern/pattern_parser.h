@@ -32,15 +32,15 @@ struct ParseOptions {
     bool ignore_case { false };
 };
 
-constexpr ParseOptions default_options { "", "", false };
-constexpr ParseOptions hostname_options { ".", "", false };
-constexpr ParseOptions pathname_options { "/", "/", false };
+constexpr ParseOptions kDefaultOptions { "", "", false };
+constexpr ParseOptions kHostnameOptions { ".", "", false };
+constexpr ParseOptions kPathnameOptions { "/", "/", false };
 
 using EncodingCallback = ErrorOr<std::string> (*)(std::string_view);
 
 std::string segment_wildcard_regexp(ParseOptions const& options);
 
-constexpr std::string_view full_wildcard_regexp = ".*";
+constexpr std::string_view kFullWildcardRegexp = ".*";
 
 ErrorOr<std::vector<Part>> parse_pattern_string(std::string_view input, ParseOptions const& options, EncodingCallback encode);
 

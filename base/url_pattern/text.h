@@ -13,11 +13,11 @@
 
 namespace casement::url_pattern_internals {
 
-constexpr char unsupported_prefix[] = "unsupported URL pattern feature: ";
+constexpr char kUnsupportedPrefix[] = "unsupported URL pattern feature: ";
 
 inline Error unsupported(std::string_view what)
 {
-    return Error::unsupported(std::string(unsupported_prefix) + std::string(what));
+    return Error::unsupported(std::string(kUnsupportedPrefix) + std::string(what));
 }
 
 inline Error invalid(std::string_view what)

@@ -35,10 +35,10 @@ ErrorOr<nlohmann::json> startup_list(std::vector<std::string> const& page_api)
 {
     std::array<uint8_t, 16> key_bytes {};
     auto key = InvocationKey::from_bytes(key_bytes);
-    auto builder = TRY(StartupScriptBuilder::create(key.text_for_page_script(), { .os_name = std::string(kLinuxOsName) }));
+    auto builder = TRY(StartupScriptBuilder::create(key.text_for_page_script(), { .os_name = std::string("linux") }));
     builder.add_module_script(TRY(build_path_module_script("/", ":")));
     builder.add_module_script(event_module_page_script());
-    builder.add_module_script(TRY(build_drag_region_script(kLinuxOsName)));
+    builder.add_module_script(TRY(build_drag_region_script("linux")));
     for (auto const& script : page_api)
         builder.add_page_api_script(script);
     auto list = nlohmann::json::array();
