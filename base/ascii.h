@@ -9,15 +9,39 @@
 
 namespace casement {
 
-constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool is_ascii_upper_alpha(char c) { return c >= 'A' && c <= 'Z'; }
-constexpr bool is_ascii_lower_alpha(char c) { return c >= 'a' && c <= 'z'; }
-constexpr bool is_ascii_alpha(char c) { return is_ascii_upper_alpha(c) || is_ascii_lower_alpha(c); }
-constexpr bool is_ascii_alphanumeric(char c) { return is_ascii_alpha(c) || is_ascii_digit(c); }
-constexpr bool is_ascii_hex_digit(char c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+constexpr bool is_ascii_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+constexpr bool is_ascii_upper_alpha(char c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+constexpr bool is_ascii_lower_alpha(char c)
+{
+    return c >= 'a' && c <= 'z';
+}
+constexpr bool is_ascii_alpha(char c)
+{
+    return is_ascii_upper_alpha(c) || is_ascii_lower_alpha(c);
+}
+constexpr bool is_ascii_alphanumeric(char c)
+{
+    return is_ascii_alpha(c) || is_ascii_digit(c);
+}
+constexpr bool is_ascii_hex_digit(char c)
+{
+    return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
-constexpr char to_ascii_lower(char c) { return is_ascii_upper_alpha(c) ? static_cast<char>(c - 'A' + 'a') : c; }
-constexpr char to_ascii_upper(char c) { return is_ascii_lower_alpha(c) ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char to_ascii_lower(char c)
+{
+    return is_ascii_upper_alpha(c) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+constexpr char to_ascii_upper(char c)
+{
+    return is_ascii_lower_alpha(c) ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 inline std::string to_ascii_lowercase(std::string_view text)
 {

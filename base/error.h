@@ -44,8 +44,7 @@ private:
     ErrorKind m_kind;
 };
 
-template<typename T>
-class [[nodiscard]] ErrorOr {
+template<typename T> class [[nodiscard]] ErrorOr {
 public:
     ErrorOr(T value)
         : m_storage(std::in_place_index<0>, std::move(value))
@@ -53,8 +52,8 @@ public:
     }
 
     template<typename U>
-        requires(std::is_convertible_v<U &&, T> && !std::is_same_v<std::remove_cvref_t<U>, Error> && !std::is_same_v<std::remove_cvref_t<U>, T>)
-    ErrorOr(U&& value)
+    requires(std::is_convertible_v<U&&, T> && !std::is_same_v<std::remove_cvref_t<U>, Error> && !std::is_same_v<std::remove_cvref_t<U>, T>)
+        ErrorOr(U&& value)
         : m_storage(std::in_place_index<0>, T(std::forward<U>(value)))
     {
     }
@@ -90,8 +89,7 @@ private:
     std::variant<T, Error> m_storage;
 };
 
-template<>
-class [[nodiscard]] ErrorOr<void> {
+template<> class [[nodiscard]] ErrorOr<void> {
 public:
     ErrorOr() = default;
     ErrorOr(Error error)
@@ -123,11 +121,11 @@ private:
 // that TRY may nest.
 #define CASEMENT_CONCAT_INNER(a, b) a##b
 #define CASEMENT_CONCAT(a, b) CASEMENT_CONCAT_INNER(a, b)
-#define CASEMENT_TRY_IMPL(expression, result)      \
-    ({                                             \
-        auto&& result = (expression);              \
-        if (result.is_error()) [[unlikely]]        \
-            return result.release_error();         \
-        result.release_value();                    \
+#define CASEMENT_TRY_IMPL(expression, result)                                                                                              \
+    ({                                                                                                                                     \
+        auto&& result = (expression);                                                                                                      \
+        if (result.is_error()) [[unlikely]]                                                                                                \
+            return result.release_error();                                                                                                 \
+        result.release_value();                                                                                                            \
     })
 #define TRY(expression) CASEMENT_TRY_IMPL(expression, CASEMENT_CONCAT(_try_result_, __COUNTER__))

@@ -100,8 +100,7 @@ std::string PathRules::normalize(std::string_view path) const
         return std::string(path);
 
     // UNC and device prefixes stand for a root even without a separator.
-    bool anchored = parts.has_root || parts.prefix_kind == PathParts::PrefixKind::Unc
-        || parts.prefix_kind == PathParts::PrefixKind::Device;
+    bool anchored = parts.has_root || parts.prefix_kind == PathParts::PrefixKind::Unc || parts.prefix_kind == PathParts::PrefixKind::Device;
     std::vector<std::string_view> kept;
     kept.reserve(parts.components.size());
     for (auto component : parts.components) {

@@ -55,7 +55,6 @@ constexpr EncodeTable const& table_for(PercentEncodeSet set)
     return kFormUrlencodedTable;
 }
 
-
 } // namespace
 
 void append_percent_encoded(std::string& output, std::string_view bytes, PercentEncodeSet set, SpaceEncoding space)

@@ -12,13 +12,13 @@ namespace casement {
 
 // The encode sets of the URL standard; each comment names the set it extends.
 enum class PercentEncodeSet {
-    C0Control,      // C0 controls and bytes > 0x7E
-    Fragment,       // C0Control + space " < > `
-    Query,          // C0Control + space " # < >
-    SpecialQuery,   // Query + '
-    Path,           // Query + ? ^ ` { }
-    Userinfo,       // Path + / : ; = @ [ \ ] |
-    Component,      // Userinfo + $ % & + ,
+    C0Control, // C0 controls and bytes > 0x7E
+    Fragment, // C0Control + space " < > `
+    Query, // C0Control + space " # < >
+    SpecialQuery, // Query + '
+    Path, // Query + ? ^ ` { }
+    Userinfo, // Path + / : ; = @ [ \ ] |
+    Component, // Userinfo + $ % & + ,
     FormUrlencoded, // Component + ! ' ( ) ~
 };
 

@@ -12,7 +12,10 @@ bool is_identifier_char(char c)
 {
     return is_ascii_alphanumeric(c) || c == '-';
 }
-bool all_digits(std::string_view s) { return std::all_of(s.begin(), s.end(), is_ascii_digit); }
+bool all_digits(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), is_ascii_digit);
+}
 
 ErrorOr<std::string> parse_numeric(std::string_view part, char const* what)
 {

@@ -37,8 +37,8 @@ public:
     struct Token {
         enum class Kind : uint8_t { Literal, AnyChar, AnyRun, Set };
         Kind kind;
-        bool negated { false };      // Set only
-        char32_t literal { 0 };      // Literal only
+        bool negated { false }; // Set only
+        char32_t literal { 0 }; // Literal only
         std::vector<Range> ranges {}; // Set only; a single member is a range of one
     };
 

@@ -17,11 +17,14 @@ constexpr char kIdnNotSupported[] = "internationalised domain names are not supp
 
 constexpr int kEndOfInput = -1;
 
-
-
-
-bool is_c0_control_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-bool is_ascii_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
+bool is_c0_control_or_space(char c)
+{
+    return static_cast<unsigned char>(c) <= 0x20;
+}
+bool is_ascii_tab_or_newline(char c)
+{
+    return c == '\t' || c == '\n' || c == '\r';
+}
 
 std::string_view trim_c0_control_or_space(std::string_view input)
 {
@@ -993,7 +996,10 @@ std::optional<uint16_t> Url::default_port_for_scheme(std::string_view scheme)
     return std::nullopt;
 }
 
-bool Url::is_special() const { return is_special_scheme(m_scheme); }
+bool Url::is_special() const
+{
+    return is_special_scheme(m_scheme);
+}
 
 std::optional<uint16_t> Url::port_or_default() const
 {
@@ -1038,7 +1044,10 @@ std::string Url::origin() const
     return "null";
 }
 
-std::string Url::protocol() const { return m_scheme + ":"; }
+std::string Url::protocol() const
+{
+    return m_scheme + ":";
+}
 
 std::string Url::host() const
 {
@@ -1049,9 +1058,15 @@ std::string Url::host() const
     return *m_host + ":" + std::to_string(*m_port);
 }
 
-std::string Url::hostname() const { return m_host.value_or(std::string()); }
+std::string Url::hostname() const
+{
+    return m_host.value_or(std::string());
+}
 
-std::string Url::port() const { return m_port ? std::to_string(*m_port) : std::string(); }
+std::string Url::port() const
+{
+    return m_port ? std::to_string(*m_port) : std::string();
+}
 
 std::string Url::pathname() const
 {

@@ -32,7 +32,7 @@ public:
     std::string port() const; // "" when absent or the scheme's default
     std::string pathname() const;
     std::string search() const; // "" or "?" + query
-    std::string hash() const;   // "" or "#" + fragment
+    std::string hash() const; // "" or "#" + fragment
 
     std::string const& scheme() const { return m_scheme; } // without ":"
     std::optional<uint16_t> port_number() const { return m_port; }

@@ -52,7 +52,8 @@ public:
     // Compiles the components; absent ones match anything.
     static ErrorOr<UrlPattern> create(UrlPatternInit const& init, UrlPatternOptions options = {});
     // A relative constructor string needs `base_url`.
-    static ErrorOr<UrlPattern> create(std::string_view constructor_string, std::optional<std::string_view> base_url = {}, UrlPatternOptions options = {});
+    static ErrorOr<UrlPattern> create(
+        std::string_view constructor_string, std::optional<std::string_view> base_url = {}, UrlPatternOptions options = {});
 
     bool test(Url const& url) const;
     // An input that does not parse as a URL does not match.

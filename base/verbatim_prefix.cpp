@@ -12,7 +12,6 @@ constexpr std::string_view kVerbatimPrefix = "\\\\?\\";
 // The longest path the ordinary Windows path functions accept, less the NUL.
 constexpr size_t kLongestOrdinaryPath = 259;
 
-
 bool equals_upper(std::string_view text, std::string_view upper)
 {
     if (text.size() != upper.size())
@@ -42,8 +41,8 @@ bool is_reserved_device_name(std::string_view component)
 
 bool is_ordinary_component(std::string_view component)
 {
-    return !component.empty() && component != "." && component != ".." && component.back() != '.'
-        && component.back() != ' ' && !is_reserved_device_name(component);
+    return !component.empty() && component != "." && component != ".." && component.back() != '.' && component.back() != ' '
+        && !is_reserved_device_name(component);
 }
 
 bool is_ordinary_drive_path(std::string_view path)

@@ -25,8 +25,7 @@ namespace {
 constexpr char const* dev_origin = "https://dev.quillet.norvane-apps.com";
 constexpr char const* prod_origin = "https://app.quillet.norvane-apps.com";
 
-template<typename T>
-T or_abort(ErrorOr<T> result)
+template<typename T> T or_abort(ErrorOr<T> result)
 {
     if (result.is_error()) {
         std::fprintf(stderr, "bridge bench set-up: %s\n", result.error().message().c_str());
@@ -52,7 +51,9 @@ struct Setup {
 
     Setup()
     {
-        BuildValues values { .display_name = "Quillet Dev", .version_text = "1.0.0", .app_id = "com.norvane.quillet.desktop.dev",
+        BuildValues values { .display_name = "Quillet Dev",
+            .version_text = "1.0.0",
+            .app_id = "com.norvane.quillet.desktop.dev",
             .origins = { .development = dev_origin, .production = prod_origin } };
         auto context = or_abort(AppContext::create(values, nullptr));
         bridge = std::make_unique<PageBridge>(std::make_shared<GrantTableGuard>(std::move(context.grants)), key,

@@ -27,7 +27,20 @@ struct Monitor {
     double scale_factor { 1 };
 };
 
-enum class WindowFlag { Fullscreen, Minimized, Maximized, Focused, Decorated, Resizable, Maximizable, Minimizable, Closable, Visible, Enabled, AlwaysOnTop };
+enum class WindowFlag {
+    Fullscreen,
+    Minimized,
+    Maximized,
+    Focused,
+    Decorated,
+    Resizable,
+    Maximizable,
+    Minimizable,
+    Closable,
+    Visible,
+    Enabled,
+    AlwaysOnTop
+};
 
 enum class Theme { Light, Dark };
 

@@ -167,8 +167,8 @@ struct MenuEntry {
     MenuEntryKind kind { MenuEntryKind::Normal };
     MenuEntryState state;
     PredefinedMenuItem predefined { PredefinedMenuItem::Separator }; // predefined entries
-    std::optional<AboutMetadata> about;                              // the About entry
-    std::vector<MenuEntry> children;                                 // submenus
+    std::optional<AboutMetadata> about; // the About entry
+    std::vector<MenuEntry> children; // submenus
 };
 
 // A whole menu: the entries of a menu bar or of a popup.

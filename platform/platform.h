@@ -51,9 +51,21 @@ class Window;
 
 // Changes a window reports, in physical pixels.
 struct WindowEvent {
-    enum class Kind { Resized, Moved, Destroyed, Focused, Blurred, ScaleChanged, ThemeChanged, DragEntered, DragOver, DragDropped, DragLeft };
+    enum class Kind {
+        Resized,
+        Moved,
+        Destroyed,
+        Focused,
+        Blurred,
+        ScaleChanged,
+        ThemeChanged,
+        DragEntered,
+        DragOver,
+        DragDropped,
+        DragLeft
+    };
     Kind kind;
-    Size size {};         // Resized, ScaleChanged
+    Size size {}; // Resized, ScaleChanged
     Position position {}; // Moved, Drag*
     double scale_factor { 1 };
     Theme theme { Theme::Light };

@@ -188,13 +188,12 @@ struct Print { };
 
 using WindowChange = std::variant<change::Center, change::Close, change::Destroy, change::Hide, change::Show, change::Maximize,
     change::Unmaximize, change::Minimize, change::Unminimize, change::Focus, change::StartDragging, change::StartResizeDragging,
-    change::RequestAttention, change::Size, change::MinSize, change::MaxSize, change::Constraints, change::Position,
-    change::CursorPosition, change::AlwaysOnBottom, change::AlwaysOnTop, change::Closable, change::ContentProtected, change::CursorGrab,
-    change::CursorVisible, change::Decorations, change::Enabled, change::Focusable, change::Fullscreen, change::IgnoreCursorEvents,
-    change::Maximizable, change::Minimizable, change::Resizable, change::Shadow, change::SimpleFullscreen, change::SkipTaskbar,
-    change::VisibleOnAllWorkspaces, change::Title, change::CursorIcon, change::ThemeOverride, change::TitleBarStyle, change::BadgeCount,
-    change::ProgressBar, change::BackgroundColor, change::Icon, change::OverlayIcon, change::Effects, change::WebviewShow,
-    change::WebviewHide, change::WebviewFocus, change::WebviewZoom, change::WebviewBackgroundColor, change::ClearBrowsingData,
-    change::Print>;
+    change::RequestAttention, change::Size, change::MinSize, change::MaxSize, change::Constraints, change::Position, change::CursorPosition,
+    change::AlwaysOnBottom, change::AlwaysOnTop, change::Closable, change::ContentProtected, change::CursorGrab, change::CursorVisible,
+    change::Decorations, change::Enabled, change::Focusable, change::Fullscreen, change::IgnoreCursorEvents, change::Maximizable,
+    change::Minimizable, change::Resizable, change::Shadow, change::SimpleFullscreen, change::SkipTaskbar, change::VisibleOnAllWorkspaces,
+    change::Title, change::CursorIcon, change::ThemeOverride, change::TitleBarStyle, change::BadgeCount, change::ProgressBar,
+    change::BackgroundColor, change::Icon, change::OverlayIcon, change::Effects, change::WebviewShow, change::WebviewHide,
+    change::WebviewFocus, change::WebviewZoom, change::WebviewBackgroundColor, change::ClearBrowsingData, change::Print>;
 
 } // namespace casement::platform

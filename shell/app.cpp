@@ -56,7 +56,8 @@ ErrorOr<std::unique_ptr<App>> App::create(std::unique_ptr<platform::Backend> bac
     bridge->register_module(std::make_shared<AppModule>(context));
     bridge->register_module(std::make_shared<ResourcesModule>(resources));
     bridge->register_module(std::make_shared<ImageModule>(resources));
-    bridge->register_module(std::make_shared<MenuModule>(resources, bridge->parked_payloads(), backend->menus(), about_app_metadata(context)));
+    bridge->register_module(
+        std::make_shared<MenuModule>(resources, bridge->parked_payloads(), backend->menus(), about_app_metadata(context)));
     bridge->register_module(std::make_shared<ChannelModule>(bridge->parked_payloads()));
     for (auto& module : program_modules)
         bridge->register_module(module);
@@ -72,13 +73,14 @@ ErrorOr<std::unique_ptr<App>> App::create(std::unique_ptr<platform::Backend> bac
     for (auto const& script : context.page_api_scripts)
         scripts.add_page_api_script(script);
 
-    auto app = std::unique_ptr<App>(new App(std::move(backend), std::move(context), std::move(bridge), std::move(events), std::move(scripts), std::move(setup)));
+    auto app = std::unique_ptr<App>(
+        new App(std::move(backend), std::move(context), std::move(bridge), std::move(events), std::move(scripts), std::move(setup)));
     *window_opener = [app = app.get()](WindowConfig const& config) { return app->open_window(config); };
     return app;
 }
 
-App::App(std::unique_ptr<platform::Backend> backend, AppContext context, std::shared_ptr<PageBridge> bridge, std::shared_ptr<EventListeners> events,
-    StartupScriptBuilder scripts, SetupStep setup)
+App::App(std::unique_ptr<platform::Backend> backend, AppContext context, std::shared_ptr<PageBridge> bridge,
+    std::shared_ptr<EventListeners> events, StartupScriptBuilder scripts, SetupStep setup)
     : m_backend(std::move(backend))
     , m_context(std::move(context))
     , m_bridge(std::move(bridge))
@@ -108,8 +110,8 @@ ErrorOr<void> App::open_window(WindowConfig const& window)
     for (auto& script : scripts)
         texts.push_back(std::move(script.text));
     auto const& icon = m_context.default_window_icon;
-    TRY(create_configured_window(
-        *m_backend, m_context.config, window, platform::RgbaImage { icon.width, icon.height, icon.rgba }, std::move(texts), m_client.get()));
+    TRY(create_configured_window(*m_backend, m_context.config, window, platform::RgbaImage { icon.width, icon.height, icon.rgba },
+        std::move(texts), m_client.get()));
     m_events->emit_shell_event(shell_event::kWindowCreated, { { "label", window.label } }, ShellEventRule::All, window.label);
     m_events->emit_shell_event(shell_event::kWebviewCreated, { { "label", window.label } }, ShellEventRule::All, window.label);
     return {};

@@ -26,8 +26,8 @@ using SetupStep = std::function<ErrorOr<void>(App&)>;
 class App {
 public:
     // Registers the built-in modules, then the program's own, with the bridge.
-    static ErrorOr<std::unique_ptr<App>> create(std::unique_ptr<platform::Backend>, AppContext, InvocationKey,
-        std::vector<std::shared_ptr<Module>> program_modules, SetupStep);
+    static ErrorOr<std::unique_ptr<App>> create(
+        std::unique_ptr<platform::Backend>, AppContext, InvocationKey, std::vector<std::shared_ptr<Module>> program_modules, SetupStep);
     ~App();
 
     // Runs the event loop until the last window is destroyed. Fails when a
@@ -42,7 +42,8 @@ public:
     ErrorOr<void> open_window(WindowConfig const&);
 
 private:
-    App(std::unique_ptr<platform::Backend>, AppContext, std::shared_ptr<PageBridge>, std::shared_ptr<EventListeners>, StartupScriptBuilder, SetupStep);
+    App(std::unique_ptr<platform::Backend>, AppContext, std::shared_ptr<PageBridge>, std::shared_ptr<EventListeners>, StartupScriptBuilder,
+        SetupStep);
     ErrorOr<void> on_ready();
 
     std::unique_ptr<platform::Backend> m_backend;

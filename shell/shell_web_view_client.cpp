@@ -6,8 +6,8 @@
 
 namespace casement {
 
-ShellWebViewClient::ShellWebViewClient(platform::Backend& backend, std::shared_ptr<PageBridge> bridge, std::shared_ptr<EventListeners> events,
-    AssetStore const& assets)
+ShellWebViewClient::ShellWebViewClient(
+    platform::Backend& backend, std::shared_ptr<PageBridge> bridge, std::shared_ptr<EventListeners> events, AssetStore const& assets)
     : m_backend(backend)
     , m_bridge(std::move(bridge))
     , m_events(std::move(events))
@@ -40,23 +40,26 @@ LocalAssetHandler const& ShellWebViewClient::asset_handler_for(platform::Window&
     return *it->second;
 }
 
-void ShellWebViewClient::scheme_request(platform::Window& window, std::string const& scheme, platform::SchemeRequest request,
-    platform::SchemeResponder respond)
+void ShellWebViewClient::scheme_request(
+    platform::Window& window, std::string const& scheme, platform::SchemeRequest request, platform::SchemeResponder respond)
 {
     if (scheme == "casement") {
         auto answer = asset_handler_for(window).handle(request.uri);
         respond(platform::SchemeResponse { .status = answer.status, .headers = std::move(answer.headers), .body = std::move(answer.body) });
         return;
     }
-    ProtocolRequest protocol_request { .method = std::move(request.method), .path = std::move(request.path), .headers = {}, .body = std::move(request.body) };
+    ProtocolRequest protocol_request {
+        .method = std::move(request.method), .path = std::move(request.path), .headers = {}, .body = std::move(request.body)
+    };
     for (auto& [name, value] : request.headers)
         protocol_request.headers.insert_or_assign(std::move(name), std::move(value));
-    m_bridge->handle_custom_protocol(caller_for(window), std::move(protocol_request), [respond = std::move(respond)](ProtocolResponse response) {
-        platform::SchemeResponse answer { .status = response.status, .headers = {}, .body = std::move(response.body) };
-        for (auto& [name, value] : response.headers)
-            answer.headers.emplace_back(name, value);
-        respond(std::move(answer));
-    });
+    m_bridge->handle_custom_protocol(
+        caller_for(window), std::move(protocol_request), [respond = std::move(respond)](ProtocolResponse response) {
+            platform::SchemeResponse answer { .status = response.status, .headers = {}, .body = std::move(response.body) };
+            for (auto& [name, value] : response.headers)
+                answer.headers.emplace_back(name, value);
+            respond(std::move(answer));
+        });
 }
 
 void ShellWebViewClient::message_posted(platform::Window& window, std::string text, std::string document_address)
@@ -69,11 +72,13 @@ void ShellWebViewClient::message_posted(platform::Window& window, std::string te
     m_bridge->handle_posted_message(caller_for(window), text, address.value());
 }
 
-
 // A new document starts without listeners: entries of the old one would
 // otherwise keep receiving events, and a stale close-requested entry would
 // keep cancelling the window's close for a page that no longer listens.
-void ShellWebViewClient::page_load_started(platform::Window& window) { m_events->forget_webview(window.label()); }
+void ShellWebViewClient::page_load_started(platform::Window& window)
+{
+    m_events->forget_webview(window.label());
+}
 
 // When the page listens for close requests aimed at this window, the close
 // is handed to it; otherwise the window closes at once.
@@ -87,7 +92,9 @@ bool ShellWebViewClient::close_requested(platform::Window& window)
 void ShellWebViewClient::window_event(platform::Window& window, platform::WindowEvent const& event)
 {
     using Kind = platform::WindowEvent::Kind;
-    auto size = [](platform::Size value) { return nlohmann::json { { "width", std::lround(value.width) }, { "height", std::lround(value.height) } }; };
+    auto size = [](platform::Size value) {
+        return nlohmann::json { { "width", std::lround(value.width) }, { "height", std::lround(value.height) } };
+    };
     auto position = [](platform::Position value) { return nlohmann::json { { "x", value.x }, { "y", value.y } }; };
     // Every window holds one web view with the window's own label, so drag
     // events follow the label rule.

@@ -1,6 +1,5 @@
 #include "shell/window_creation.h"
 
-
 namespace casement {
 
 std::string browser_arguments_for(WindowConfig const& config)
@@ -18,7 +17,8 @@ std::string browser_arguments_for(WindowConfig const& config)
     return arguments;
 }
 
-std::optional<std::string> data_folder_for(WindowConfig const& config, std::string const& app_id, std::optional<std::string> const& user_data_folder)
+std::optional<std::string> data_folder_for(
+    WindowConfig const& config, std::string const& app_id, std::optional<std::string> const& user_data_folder)
 {
     if (config.data_directory)
         return config.data_directory;
@@ -27,7 +27,10 @@ std::optional<std::string> data_folder_for(WindowConfig const& config, std::stri
     return *user_data_folder + std::string(platform::host_facts().path_separator) + app_id;
 }
 
-std::vector<std::string> shell_schemes() { return { "ipc", "casement" }; }
+std::vector<std::string> shell_schemes()
+{
+    return { "ipc", "casement" };
+}
 
 ErrorOr<platform::Window*> create_configured_window(platform::Backend& backend, AppConfig const& config, WindowConfig const& window,
     platform::RgbaImage const& icon, std::vector<std::string> startup_scripts, platform::WebViewClient* client)

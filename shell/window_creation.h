@@ -12,13 +12,14 @@ std::string browser_arguments_for(WindowConfig const&);
 
 // The web view's profile folder: the entry's own, else the per-user data
 // folder joined with the application identifier.
-std::optional<std::string> data_folder_for(WindowConfig const&, std::string const& app_id, std::optional<std::string> const& user_data_folder);
+std::optional<std::string> data_folder_for(
+    WindowConfig const&, std::string const& app_id, std::optional<std::string> const& user_data_folder);
 
 // The schemes every web view routes to the shell: the bridge's command
 // endpoint and the program's local origin.
 std::vector<std::string> shell_schemes();
 
-ErrorOr<platform::Window*> create_configured_window(platform::Backend&, AppConfig const&, WindowConfig const&, platform::RgbaImage const& icon,
-    std::vector<std::string> startup_scripts, platform::WebViewClient*);
+ErrorOr<platform::Window*> create_configured_window(platform::Backend&, AppConfig const&, WindowConfig const&,
+    platform::RgbaImage const& icon, std::vector<std::string> startup_scripts, platform::WebViewClient*);
 
 } // namespace casement

@@ -24,18 +24,28 @@ constexpr int batch_size = 40;
 std::string timing_page(std::string const& call)
 {
     return "<!doctype html><meta charset=utf-8><script>\n"
-           "const call = " + call + ";\n"
-           "(async () => {\n"
-           "  for (let i = 0; i < " + std::to_string(warmup) + "; ++i) await call();\n"
-           "  const times = [];\n"
-           "  for (let b = 0; b < " + std::to_string(batches) + "; ++b) {\n"
-           "    const start = performance.now();\n"
-           "    for (let i = 0; i < " + std::to_string(batch_size) + "; ++i) await call();\n"
-           "    times.push((performance.now() - start) / " + std::to_string(batch_size) + ");\n"
-           "  }\n"
-           "  fetch('/report', { method: 'POST', body: JSON.stringify(times) });\n"
-           "})().catch((e) => fetch('/report', { method: 'POST', body: JSON.stringify(String(e)) }));\n"
-           "</script>";
+           "const call = "
+        + call
+        + ";\n"
+          "(async () => {\n"
+          "  for (let i = 0; i < "
+        + std::to_string(warmup)
+        + "; ++i) await call();\n"
+          "  const times = [];\n"
+          "  for (let b = 0; b < "
+        + std::to_string(batches)
+        + "; ++b) {\n"
+          "    const start = performance.now();\n"
+          "    for (let i = 0; i < "
+        + std::to_string(batch_size)
+        + "; ++i) await call();\n"
+          "    times.push((performance.now() - start) / "
+        + std::to_string(batch_size)
+        + ");\n"
+          "  }\n"
+          "  fetch('/report', { method: 'POST', body: JSON.stringify(times) });\n"
+          "})().catch((e) => fetch('/report', { method: 'POST', body: JSON.stringify(String(e)) }));\n"
+          "</script>";
 }
 
 double median_of(Report const& report)
@@ -51,7 +61,8 @@ double median_of(Report const& report)
 }
 
 // Serves `page`, starts `program` on it and waits for the page's timings.
-std::optional<double> measure(TestServer& server, std::string const& program, std::vector<std::string> const& arguments, std::string const& page)
+std::optional<double> measure(
+    TestServer& server, std::string const& program, std::vector<std::string> const& arguments, std::string const& page)
 {
     server.page("/", page);
     Program running(program, {}, arguments);
@@ -89,7 +100,8 @@ int main(int argc, char** argv)
         raws.push_back(*raw);
         shells.push_back(*shell);
         ratios.push_back(*shell / *raw);
-        std::printf("round %d: raw custom scheme %.1f us, shell bridge call %.1f us, ratio %.2f\n", round + 1, *raw * 1000, *shell * 1000, *shell / *raw);
+        std::printf("round %d: raw custom scheme %.1f us, shell bridge call %.1f us, ratio %.2f\n", round + 1, *raw * 1000, *shell * 1000,
+            *shell / *raw);
     }
     auto middle = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());

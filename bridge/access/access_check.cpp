@@ -5,8 +5,8 @@
 
 namespace casement {
 
-ErrorOr<std::optional<GrantedCalls>> AccessCheck::check(std::string_view command_key, std::string_view window_label,
-    std::string_view webview_label, OriginClass const& origin) const
+ErrorOr<std::optional<GrantedCalls>> AccessCheck::check(
+    std::string_view command_key, std::string_view window_label, std::string_view webview_label, OriginClass const& origin) const
 {
     // The guard's lookup consults the denied map before the allowed map.
     auto granted = m_grants.lookup(command_key, window_label, webview_label, origin);

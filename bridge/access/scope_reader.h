@@ -23,14 +23,12 @@
 
 namespace casement {
 
-template<typename Entry>
-struct ScopeValues {
+template<typename Entry> struct ScopeValues {
     std::vector<Entry> allow;
     std::vector<Entry> deny;
 };
 
-template<typename Entry>
-ErrorOr<ScopeValues<Entry>> convert_scope(GrantScope const& scope)
+template<typename Entry> ErrorOr<ScopeValues<Entry>> convert_scope(GrantScope const& scope)
 {
     ScopeValues<Entry> values;
     auto convert_all = [](std::vector<nlohmann::json> const& from, std::vector<Entry>& into) -> ErrorOr<void> {
@@ -58,14 +56,12 @@ public:
     // The raw values of every scope id among `granted`, in grant order.
     GrantScope command_scope(GrantedCalls const* granted) const;
 
-    template<typename Entry>
-    ErrorOr<ScopeValues<Entry>> command_scope(GrantedCalls const* granted) const
+    template<typename Entry> ErrorOr<ScopeValues<Entry>> command_scope(GrantedCalls const* granted) const
     {
         return convert_scope<Entry>(command_scope(granted));
     }
 
-    template<typename Entry>
-    ErrorOr<std::shared_ptr<ScopeValues<Entry> const>> module_scope(std::string_view module) const
+    template<typename Entry> ErrorOr<std::shared_ptr<ScopeValues<Entry> const>> module_scope(std::string_view module) const
     {
         CacheKey key { std::string(module), std::type_index(typeid(Entry)) };
         if (auto cached = find_cached(key))

@@ -51,16 +51,14 @@ public:
     GrantedCalls const* granted() const { return m_parts.granted ? &*m_parts.granted : nullptr; }
 
     // A required argument: the payload's member `name`, converted to T.
-    template<typename T>
-    ErrorOr<T> argument(std::string_view name) const
+    template<typename T> ErrorOr<T> argument(std::string_view name) const
     {
         auto const* value = TRY(argument_value(name, Presence::Required));
         return convert<T>(name, *value);
     }
 
     // An argument that may be absent or null.
-    template<typename T>
-    ErrorOr<std::optional<T>> optional_argument(std::string_view name) const
+    template<typename T> ErrorOr<std::optional<T>> optional_argument(std::string_view name) const
     {
         auto const* value = TRY(argument_value(name, Presence::Optional));
         if (!value || value->is_null())
@@ -70,8 +68,7 @@ public:
     }
 
     // The scope values of the call's grants.
-    template<typename Entry>
-    ErrorOr<ScopeValues<Entry>> command_scope() const
+    template<typename Entry> ErrorOr<ScopeValues<Entry>> command_scope() const
     {
         if (!m_parts.scopes)
             return ScopeValues<Entry> {};
@@ -79,8 +76,7 @@ public:
     }
 
     // The scope values of the called module, shared with every other call.
-    template<typename Entry>
-    ErrorOr<std::shared_ptr<ScopeValues<Entry> const>> module_scope() const
+    template<typename Entry> ErrorOr<std::shared_ptr<ScopeValues<Entry> const>> module_scope() const
     {
         if (!m_parts.scopes)
             return std::make_shared<ScopeValues<Entry> const>();
@@ -96,8 +92,7 @@ private:
     // The member's value; null for an absent optional argument.
     ErrorOr<nlohmann::json const*> argument_value(std::string_view name, Presence) const;
 
-    template<typename T>
-    ErrorOr<T> convert(std::string_view name, nlohmann::json const& value) const
+    template<typename T> ErrorOr<T> convert(std::string_view name, nlohmann::json const& value) const
     {
         auto converted = JsonConversion<T>::read(value);
         if (converted.is_error())

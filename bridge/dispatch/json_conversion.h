@@ -18,8 +18,7 @@
 
 namespace casement {
 
-template<typename T>
-struct JsonConversion {
+template<typename T> struct JsonConversion {
     static ErrorOr<T> read(nlohmann::json const& value)
     {
         try {
@@ -31,8 +30,7 @@ struct JsonConversion {
 };
 
 template<typename T>
-    requires(std::integral<T> && !std::same_as<T, bool>)
-struct JsonConversion<T> {
+requires(std::integral<T> && !std::same_as<T, bool>) struct JsonConversion<T> {
     static ErrorOr<T> read(nlohmann::json const& value)
     {
         if (!value.is_number_integer())

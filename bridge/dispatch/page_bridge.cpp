@@ -32,8 +32,8 @@ InvocationResult run_command(ModuleCommand const& command, CommandCall const& ca
 
 } // namespace
 
-PageBridge::PageBridge(std::shared_ptr<GrantTableGuard> grants, InvocationKey key, OriginClassifier origins,
-    std::shared_ptr<ChannelDataQueue> parked_payloads)
+PageBridge::PageBridge(
+    std::shared_ptr<GrantTableGuard> grants, InvocationKey key, OriginClassifier origins, std::shared_ptr<ChannelDataQueue> parked_payloads)
     : m_grants(std::move(grants))
     , m_access_check(*m_grants)
     , m_scopes(std::make_shared<ScopeReader>(m_grants))
@@ -92,10 +92,9 @@ void PageBridge::handle_posted_message(CallerContext const& caller, std::string_
     }
 
     bool channel_use_allowed = message_answer_may_use_channel(message.value().command_key, message.value().custom_protocol_ipc_blocked);
-    Answerer answerer([target = ChannelTarget::of_call(caller.page, document_address, m_parked_payloads), success = message.value().callback,
-                          error = message.value().error, channel_use_allowed](InvocationResult result) {
-        answer_on_message_transport(result, success, error, channel_use_allowed, target);
-    });
+    Answerer answerer([target = ChannelTarget::of_call(caller.page, document_address, m_parked_payloads),
+                          success = message.value().callback, error = message.value().error, channel_use_allowed](
+                          InvocationResult result) { answer_on_message_transport(result, success, error, channel_use_allowed, target); });
 
     InvocationRequest request {
         .command_key = std::move(message.value().command_key),

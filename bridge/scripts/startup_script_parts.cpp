@@ -9,10 +9,10 @@ namespace casement {
 
 namespace {
 
-    ErrorOr<std::string> json_string_literal(std::string_view text)
-    {
-        return to_json_text(nlohmann::json(std::string(text)));
-    }
+ErrorOr<std::string> json_string_literal(std::string_view text)
+{
+    return to_json_text(nlohmann::json(std::string(text)));
+}
 
 } // namespace
 

@@ -40,8 +40,8 @@ Error missing_field(std::string_view name)
 
 Error wrong_type(std::string_view name, std::string_view expected, nlohmann::json const& found)
 {
-    return Error::invalid_input("invalid type for field `" + std::string(name) + "`: expected " + std::string(expected) + ", found "
-        + found.type_name());
+    return Error::invalid_input(
+        "invalid type for field `" + std::string(name) + "`: expected " + std::string(expected) + ", found " + found.type_name());
 }
 
 ErrorOr<nlohmann::json const*> required_member(nlohmann::json const& object, std::string_view name)
@@ -70,8 +70,8 @@ ErrorOr<CallbackId> callback_member(nlohmann::json const& object, std::string_vi
     }
     if (!value->is_number())
         return wrong_type(name, "an unsigned 32-bit integer", *value);
-    return Error::invalid_input("invalid value for field `" + std::string(name) + "`: " + write_json(*value)
-        + " is not an unsigned 32-bit integer");
+    return Error::invalid_input(
+        "invalid value for field `" + std::string(name) + "`: " + write_json(*value) + " is not an unsigned 32-bit integer");
 }
 
 ErrorOr<HeaderMap> read_headers(nlohmann::json const& headers)

@@ -26,7 +26,6 @@ bool is_visible_ascii(std::string_view value)
     return std::all_of(value.begin(), value.end(), [](char c) { return c == '\t' || (c >= 32 && c <= 126); });
 }
 
-
 std::string_view trim_whitespace(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))

@@ -18,8 +18,8 @@ std::string localhost_subdomain(std::string_view scheme)
 
 } // namespace
 
-ErrorOr<OriginClassifier> OriginClassifier::create(std::string_view local_origin, std::optional<Url> frontend_address,
-    std::vector<std::string> all_webview_schemes)
+ErrorOr<OriginClassifier> OriginClassifier::create(
+    std::string_view local_origin, std::optional<Url> frontend_address, std::vector<std::string> all_webview_schemes)
 {
     auto origin = Url::parse(local_origin);
     if (origin.is_error())
@@ -29,7 +29,8 @@ ErrorOr<OriginClassifier> OriginClassifier::create(std::string_view local_origin
     // Served over http(s), the local origin's host is already
     // "<scheme>.localhost"; served under its own scheme, it is reached over
     // http(s) under that same name.
-    classifier.m_local_http_host = is_http_or_https(origin.value()) ? origin.value().hostname() : localhost_subdomain(origin.value().scheme());
+    classifier.m_local_http_host
+        = is_http_or_https(origin.value()) ? origin.value().hostname() : localhost_subdomain(origin.value().scheme());
     Url const& base = frontend_address ? *frontend_address : origin.value();
     classifier.m_base_scheme = base.scheme();
     classifier.m_base_host = base.hostname();

@@ -9,11 +9,11 @@ namespace casement {
 
 namespace {
 
-    constexpr size_t buffer_size = 4096;
+constexpr size_t buffer_size = 4096;
 
-    struct DecoderDeleter {
-        void operator()(BrotliDecoderState* state) const { BrotliDecoderDestroyInstance(state); }
-    };
+struct DecoderDeleter {
+    void operator()(BrotliDecoderState* state) const { BrotliDecoderDestroyInstance(state); }
+};
 
 } // namespace
 

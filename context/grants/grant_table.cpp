@@ -57,7 +57,8 @@ void append_values(std::vector<nlohmann::json>& into, std::optional<std::vector<
 
 } // namespace
 
-ErrorOr<GrantTable> GrantTable::resolve(std::string_view catalogue_json, std::string_view capability_json, std::string_view dev_origin, std::string_view prod_origin)
+ErrorOr<GrantTable> GrantTable::resolve(
+    std::string_view catalogue_json, std::string_view capability_json, std::string_view dev_origin, std::string_view prod_origin)
 {
     auto catalogue = TRY(PermissionCatalogue::parse(catalogue_json));
     auto capability = TRY(Capability::parse(capability_json, dev_origin, prod_origin));
@@ -107,7 +108,8 @@ ErrorOr<GrantTable> GrantTable::resolve(PermissionCatalogue catalogue, Capabilit
     return table;
 }
 
-std::optional<GrantedCalls> GrantTable::lookup(std::string_view command_key, std::string_view window_label, std::string_view webview_label, OriginClass const& origin) const
+std::optional<GrantedCalls> GrantTable::lookup(
+    std::string_view command_key, std::string_view window_label, std::string_view webview_label, OriginClass const& origin) const
 {
     // A denial covers a call by origin alone; labels are not considered.
     if (auto denial = denied.find(command_key); denial != denied.end()) {

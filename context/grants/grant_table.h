@@ -41,7 +41,8 @@ struct GrantTable {
     // Resolves the capability against the catalogue: every rule the
     // capability's permissions reach gives each command it names one grant
     // per admitted context (local first, then the remote origins in order).
-    static ErrorOr<GrantTable> resolve(std::string_view catalogue_json, std::string_view capability_json, std::string_view dev_origin, std::string_view prod_origin);
+    static ErrorOr<GrantTable> resolve(
+        std::string_view catalogue_json, std::string_view capability_json, std::string_view dev_origin, std::string_view prod_origin);
     static ErrorOr<GrantTable> resolve(PermissionCatalogue catalogue, Capability const& capability);
 
     // The same, from the permission data compiled into the program.
@@ -50,7 +51,8 @@ struct GrantTable {
     // The grants of `command_key` that match the call, copied in table order;
     // nothing when none match or when a denial covers the call's origin.
     // Not synchronised: GrantTableGuard serialises callers.
-    std::optional<GrantedCalls> lookup(std::string_view command_key, std::string_view window_label, std::string_view webview_label, OriginClass const& origin) const;
+    std::optional<GrantedCalls> lookup(
+        std::string_view command_key, std::string_view window_label, std::string_view webview_label, OriginClass const& origin) const;
 
     GrantScope const* find_module_scope(std::string_view module) const;
     GrantScope const* find_scope(uint64_t scope_id) const;

@@ -19,25 +19,22 @@ constexpr std::size_t kMaxExpandedRules = 65536;
 
 bool is_command_name(std::string_view name)
 {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    });
+    return !name.empty()
+        && std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
 }
 
 bool is_permission_identifier(std::string_view name)
 {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-    });
+    return !name.empty()
+        && std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; });
 }
 
 bool is_module_name(std::string_view name)
 {
     if (name.empty() || name.front() == ':' || name.back() == ':' || name.find("::") != std::string_view::npos)
         return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':';
-    });
+    return std::all_of(name.begin(), name.end(),
+        [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':'; });
 }
 
 // "core:window:default" -> {"core:window", "default"}.
@@ -126,8 +123,16 @@ ErrorOr<ModulePermissions> read_module(std::string const& name, json const& valu
 
     auto commands = TRY(read_command_names(*commands_member, what + " commands"));
     for (auto const& command : commands) {
-        PermissionRule allow { .identifier = generated_identifier("allow-", command), .commands_allowed = { command }, .commands_denied = {}, .scope_allow = {}, .scope_deny = {} };
-        PermissionRule deny { .identifier = generated_identifier("deny-", command), .commands_allowed = {}, .commands_denied = { command }, .scope_allow = {}, .scope_deny = {} };
+        PermissionRule allow { .identifier = generated_identifier("allow-", command),
+            .commands_allowed = { command },
+            .commands_denied = {},
+            .scope_allow = {},
+            .scope_deny = {} };
+        PermissionRule deny { .identifier = generated_identifier("deny-", command),
+            .commands_allowed = {},
+            .commands_denied = { command },
+            .scope_allow = {},
+            .scope_deny = {} };
         TRY(add_rule(module, std::move(allow), what));
         TRY(add_rule(module, std::move(deny), what));
     }
@@ -152,7 +157,8 @@ ErrorOr<ModulePermissions> read_module(std::string const& name, json const& valu
             if (!is_permission_identifier(it.key()) || it.key() == "default" || module.permissions.contains(it.key()))
                 return Error::invalid_input(group_what + ": not a free permission identifier");
             auto entries = TRY(json_fields::string_list(it.value(), group_what));
-            module.groups.emplace(it.key(), PermissionGroup { .identifier = it.key(), .description = {}, .permissions = std::move(entries) });
+            module.groups.emplace(
+                it.key(), PermissionGroup { .identifier = it.key(), .description = {}, .permissions = std::move(entries) });
         }
     }
     return module;
@@ -210,10 +216,12 @@ ErrorOr<std::vector<ResolvedPermission>> PermissionCatalogue::expand(std::string
     return rules;
 }
 
-ErrorOr<void> PermissionCatalogue::expand_into(std::string_view module_name, std::string_view identifier, std::vector<ResolvedPermission>& rules, unsigned depth) const
+ErrorOr<void> PermissionCatalogue::expand_into(
+    std::string_view module_name, std::string_view identifier, std::vector<ResolvedPermission>& rules, unsigned depth) const
 {
     auto failure = [&](std::string_view why) {
-        return Error::invalid_input("permission " + in_quotes(std::string(module_name) + ":" + std::string(identifier)) + ": " + std::string(why));
+        return Error::invalid_input(
+            "permission " + in_quotes(std::string(module_name) + ":" + std::string(identifier)) + ": " + std::string(why));
     };
     if (depth > kMaxGroupDepth || rules.size() >= kMaxExpandedRules)
         return failure("groups nest too deeply or expand too far");
@@ -235,7 +243,8 @@ ErrorOr<void> PermissionCatalogue::expand_into(std::string_view module_name, std
     return failure("no such rule or group");
 }
 
-ErrorOr<void> PermissionCatalogue::expand_group_into(std::string_view module_name, PermissionGroup const& group, std::vector<ResolvedPermission>& rules, unsigned depth) const
+ErrorOr<void> PermissionCatalogue::expand_group_into(
+    std::string_view module_name, PermissionGroup const& group, std::vector<ResolvedPermission>& rules, unsigned depth) const
 {
     for (auto const& entry : group.permissions) {
         if (entry.find(':') == std::string::npos) {
@@ -244,7 +253,8 @@ ErrorOr<void> PermissionCatalogue::expand_group_into(std::string_view module_nam
         }
         auto parts = split_reference(entry);
         if (!parts)
-            return Error::invalid_input("permission group " + in_quotes(std::string(module_name) + ":" + group.identifier) + ": bad entry " + in_quotes(entry));
+            return Error::invalid_input(
+                "permission group " + in_quotes(std::string(module_name) + ":" + group.identifier) + ": bad entry " + in_quotes(entry));
         TRY(expand_into(parts->first, parts->second, rules, depth + 1));
     }
     return {};

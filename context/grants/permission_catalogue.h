@@ -41,8 +41,10 @@ public:
     ErrorOr<std::vector<ResolvedPermission>> expand(std::string_view reference) const;
 
 private:
-    ErrorOr<void> expand_into(std::string_view module_name, std::string_view identifier, std::vector<ResolvedPermission>& rules, unsigned depth) const;
-    ErrorOr<void> expand_group_into(std::string_view module_name, PermissionGroup const& group, std::vector<ResolvedPermission>& rules, unsigned depth) const;
+    ErrorOr<void> expand_into(
+        std::string_view module_name, std::string_view identifier, std::vector<ResolvedPermission>& rules, unsigned depth) const;
+    ErrorOr<void> expand_group_into(
+        std::string_view module_name, PermissionGroup const& group, std::vector<ResolvedPermission>& rules, unsigned depth) const;
 
     ModuleMap m_modules;
 };

@@ -23,8 +23,7 @@ struct VariantUnref {
 };
 using ErrorHandle = std::unique_ptr<GError, ErrorFree>;
 using TextHandle = std::unique_ptr<gchar, TextFree>;
-template<typename T>
-using ObjectHandle = std::unique_ptr<T, ObjectUnref>;
+template<typename T> using ObjectHandle = std::unique_ptr<T, ObjectUnref>;
 using VariantHandle = std::unique_ptr<GVariant, VariantUnref>;
 
 constexpr char const* kFileManagerName = "org.freedesktop.FileManager1";

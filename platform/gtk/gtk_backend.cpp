@@ -15,12 +15,12 @@ HostFacts host_facts()
     return { .os_name = "linux", .path_separator = "/", .path_delimiter = ":", .scheme_form = HostFacts::SchemeForm::Custom };
 }
 
-
 ErrorOr<std::unique_ptr<Backend>> Backend::create()
 {
     if (!gtk_init_check(nullptr, nullptr)) {
         char const* display = g_getenv("DISPLAY");
-        return Error::platform_failure(std::string("cannot open display ") + (display ? "\"" + std::string(display) + "\"" : "(DISPLAY is not set)"));
+        return Error::platform_failure(
+            std::string("cannot open display ") + (display ? "\"" + std::string(display) + "\"" : "(DISPLAY is not set)"));
     }
     return std::unique_ptr<Backend>(std::make_unique<GtkBackend>());
 }
@@ -41,7 +41,10 @@ std::optional<std::string> GtkBackend::user_data_folder() const
     return std::string(folder);
 }
 
-bool GtkBackend::on_main_thread() const { return std::this_thread::get_id() == m_main_thread; }
+bool GtkBackend::on_main_thread() const
+{
+    return std::this_thread::get_id() == m_main_thread;
+}
 
 Window* GtkBackend::find_window(std::string_view label)
 {
@@ -87,7 +90,8 @@ std::optional<Monitor> GtkBackend::monitor_from_point(double x, double y)
     GdkDisplay* display = gdk_display_get_default();
     for (int i = 0; display && i < gdk_display_get_n_monitors(display); ++i) {
         auto facts = monitor_facts(gdk_display_get_monitor(display, i));
-        if (x >= facts.position.x && y >= facts.position.y && x < facts.position.x + facts.size.width && y < facts.position.y + facts.size.height)
+        if (x >= facts.position.x && y >= facts.position.y && x < facts.position.x + facts.size.width
+            && y < facts.position.y + facts.size.height)
             return facts;
     }
     return std::nullopt;
@@ -208,8 +212,8 @@ WebKitWebContext* GtkBackend::context_for(std::optional<std::string> const& data
     }
     WebKitWebsiteDataManager* manager = nullptr;
     if (data_folder) {
-        manager = webkit_website_data_manager_new("base-data-directory", data_folder->c_str(), "base-cache-directory",
-            (*data_folder + "/cache").c_str(), nullptr);
+        manager = webkit_website_data_manager_new(
+            "base-data-directory", data_folder->c_str(), "base-cache-directory", (*data_folder + "/cache").c_str(), nullptr);
         // Cookies are kept in memory unless given a store: keep them with the
         // rest of the profile, so a login outlives a restart.
         webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager),

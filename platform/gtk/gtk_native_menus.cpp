@@ -353,9 +353,8 @@ void GtkNativeMenus::set_activation_handler(ActivationHandler handler)
 ErrorOr<void> GtkNativeMenus::set_window_menu(std::string_view window_label, std::optional<MenuSnapshot> menu)
 {
     if (!m_backend.on_main_thread()) {
-        m_backend.post_to_main([this, label = std::string(window_label), menu = std::move(menu)]() mutable {
-            (void)set_window_menu(label, std::move(menu));
-        });
+        m_backend.post_to_main(
+            [this, label = std::string(window_label), menu = std::move(menu)]() mutable { (void)set_window_menu(label, std::move(menu)); });
         return {};
     }
     auto* window = static_cast<GtkWebWindow*>(m_backend.find_window(window_label));
@@ -482,7 +481,8 @@ ErrorOr<void> GtkNativeMenus::popup(std::string_view window_label, MenuSnapshot 
     return {};
 }
 
-void GtkNativeMenus::fill_menu_shell(GtkWidget* shell, std::vector<MenuEntry> const& entries, std::string const& window_label, GtkAccelGroup* accelerators)
+void GtkNativeMenus::fill_menu_shell(
+    GtkWidget* shell, std::vector<MenuEntry> const& entries, std::string const& window_label, GtkAccelGroup* accelerators)
 {
     for (auto const& entry : entries) {
         if (GtkWidget* item = make_item(entry, window_label, accelerators))

@@ -24,8 +24,8 @@ WebKitSettings* make_settings(WindowConfig const& config)
 
 } // namespace
 
-ErrorOr<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(GtkBackend& backend, WindowConfig const& config, WebViewSetup const& setup,
-    WebKitWebContext* context, RgbaImage const& icon)
+ErrorOr<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(
+    GtkBackend& backend, WindowConfig const& config, WebViewSetup const& setup, WebKitWebContext* context, RgbaImage const& icon)
 {
     std::unique_ptr<GtkWebWindow> self(new GtkWebWindow(backend, config.label));
     self->m_client = setup.client;
@@ -64,13 +64,13 @@ ErrorOr<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(GtkBackend& backend,
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     self->install_message_endpoint(content);
     for (auto const& script : setup.startup_scripts) {
-        WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        WebKitUserScript* user_script = webkit_user_script_new(
+            script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content, user_script);
         webkit_user_script_unref(user_script);
     }
-    auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
-        "website-policies", policies, "user-content-manager", content, "is-controlled-by-automation", FALSE, nullptr));
+    auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, "website-policies",
+        policies, "user-content-manager", content, "is-controlled-by-automation", FALSE, nullptr));
     g_object_unref(settings);
     g_object_unref(policies);
     g_object_unref(content);
@@ -112,7 +112,8 @@ ErrorOr<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(GtkBackend& backend,
 void GtkWebWindow::evaluate_script(std::string const& script)
 {
     if (m_web_view)
-        webkit_web_view_evaluate_javascript(m_web_view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr, nullptr);
+        webkit_web_view_evaluate_javascript(
+            m_web_view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 // The message endpoint. The handler lives in an isolated script world that
@@ -152,14 +153,15 @@ void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content)
   const handler = window.webkit.messageHandlers.casement;
   const post = handler.postMessage.bind(handler);
   const location = window.location;
-  window.addEventListener(')js") + event_type + R"js(', function (event) {
+  window.addEventListener(')js")
+        + event_type + R"js(', function (event) {
     event.stopImmediatePropagation();
     if (typeof event.detail === 'string')
       post([location.href, event.detail]);
   }, true);
 })();)js";
-    WebKitUserScript* relay_script = webkit_user_script_new_for_world(relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr);
+    WebKitUserScript* relay_script = webkit_user_script_new_for_world(
+        relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, relay_script);
     webkit_user_script_unref(relay_script);
 
@@ -172,13 +174,14 @@ void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content)
   Object.defineProperty(window, 'ipc', {
     value: Object.freeze({
       postMessage: function (message) {
-        call(target, new CustomEventConstructor(')js") + event_type + R"js(', { detail: toText(message) }));
+        call(target, new CustomEventConstructor(')js")
+        + event_type + R"js(', { detail: toText(message) }));
       }
     })
   });
 })();)js";
-    WebKitUserScript* endpoint_script = webkit_user_script_new(endpoint.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* endpoint_script = webkit_user_script_new(
+        endpoint.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, endpoint_script);
     webkit_user_script_unref(endpoint_script);
 }
@@ -189,7 +192,10 @@ std::string GtkWebWindow::title() const
     return text ? text : "";
 }
 
-double GtkWebWindow::scale_factor() const { return m_window ? gtk_widget_get_scale_factor(m_window) : 1.0; }
+double GtkWebWindow::scale_factor() const
+{
+    return m_window ? gtk_widget_get_scale_factor(m_window) : 1.0;
+}
 
 Position GtkWebWindow::inner_position() const
 {
@@ -276,7 +282,8 @@ Theme GtkWebWindow::theme() const
     char* theme_name = nullptr;
     if (settings)
         g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme_name, nullptr);
-    bool dark = prefer_dark || (theme_name && g_str_has_suffix(theme_name, "-dark")) || (theme_name && g_str_has_suffix(theme_name, ":dark"));
+    bool dark
+        = prefer_dark || (theme_name && g_str_has_suffix(theme_name, "-dark")) || (theme_name && g_str_has_suffix(theme_name, ":dark"));
     g_free(theme_name);
     return dark ? Theme::Dark : Theme::Light;
 }
@@ -354,6 +361,5 @@ GtkWebWindow::~GtkWebWindow()
         gtk_widget_destroy(m_window);
     }
 }
-
 
 } // namespace casement::platform

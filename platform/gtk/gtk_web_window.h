@@ -15,8 +15,8 @@ class GtkBackend;
 // the window has a menu.
 class GtkWebWindow final : public Window {
 public:
-    static ErrorOr<std::unique_ptr<GtkWebWindow>> create(GtkBackend&, WindowConfig const&, WebViewSetup const&, WebKitWebContext*,
-        RgbaImage const& icon);
+    static ErrorOr<std::unique_ptr<GtkWebWindow>> create(
+        GtkBackend&, WindowConfig const&, WebViewSetup const&, WebKitWebContext*, RgbaImage const& icon);
     ~GtkWebWindow() override;
 
     std::string const& label() const override { return m_label; }

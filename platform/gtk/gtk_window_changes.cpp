@@ -52,8 +52,7 @@ GdkRGBA gdk_color(std::optional<Rgba> const& color)
 }
 
 // A move or resize drag that follows the pointer from where it is now.
-template<typename Begin>
-void begin_pointer_drag(GtkWidget* window, Begin begin)
+template<typename Begin> void begin_pointer_drag(GtkWidget* window, Begin begin)
 {
     int x = 0, y = 0;
     if (GdkDevice* pointer = pointer_of(window))
@@ -119,7 +118,8 @@ public:
     bool operator()(change::Focus const&) { return done(gtk_window_present, m_window); }
     bool operator()(change::StartDragging const&)
     {
-        begin_pointer_drag(m_self.m_window, [window = m_window](int x, int y) { gtk_window_begin_move_drag(window, 1, x, y, GDK_CURRENT_TIME); });
+        begin_pointer_drag(
+            m_self.m_window, [window = m_window](int x, int y) { gtk_window_begin_move_drag(window, 1, x, y, GDK_CURRENT_TIME); });
         return true;
     }
     bool operator()(change::StartResizeDragging const& change)
@@ -158,7 +158,8 @@ public:
     {
         auto to_units = [this](std::optional<double> pixels) { return pixels ? std::optional<double>(*pixels / m_scale) : std::nullopt; };
         auto const& bounds = change.bounds;
-        m_self.m_size_limits = { to_units(bounds.min_width), to_units(bounds.min_height), to_units(bounds.max_width), to_units(bounds.max_height) };
+        m_self.m_size_limits
+            = { to_units(bounds.min_width), to_units(bounds.min_height), to_units(bounds.max_width), to_units(bounds.max_height) };
         m_self.apply_size_limits();
         return true;
     }
@@ -281,8 +282,7 @@ public:
 
 private:
     // Calls a GTK setter that cannot fail.
-    template<typename Function, typename... Arguments>
-    static bool done(Function function, Arguments... arguments)
+    template<typename Function, typename... Arguments> static bool done(Function function, Arguments... arguments)
     {
         function(arguments...);
         return true;

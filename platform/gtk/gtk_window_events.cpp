@@ -12,7 +12,10 @@ namespace casement::platform {
 
 namespace {
 
-GtkWebWindow* self_of(gpointer data) { return static_cast<GtkWebWindow*>(data); }
+GtkWebWindow* self_of(gpointer data)
+{
+    return static_cast<GtkWebWindow*>(data);
+}
 
 std::vector<std::string> paths_of(GtkSelectionData* data)
 {
@@ -83,7 +86,8 @@ void GtkWebWindow::connect_window_events()
             auto* self = self_of(data);
             self->report(WindowEvent { .kind = WindowEvent::Kind::ThemeChanged, .theme = self->theme() });
         };
-        g_signal_connect_object(settings, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(theme_changed), m_window, G_CONNECT_SWAPPED);
+        g_signal_connect_object(
+            settings, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(theme_changed), m_window, G_CONNECT_SWAPPED);
         g_signal_connect_object(settings, "notify::gtk-theme-name", G_CALLBACK(theme_changed), m_window, G_CONNECT_SWAPPED);
     }
     g_signal_connect(m_web_view, "load-changed", G_CALLBACK((+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -135,18 +139,20 @@ void GtkWebWindow::take_file_drops()
         });
     })),
         this);
-    g_signal_connect(widget, "drag-drop", G_CALLBACK((+[](GtkWidget* target, GdkDragContext* context, int x, int y, guint time, gpointer data) -> gboolean {
-        auto* self = self_of(data);
-        self->m_drag_dropping = true;
-        self->m_drag_leave_pending = false;
-        g_object_set_data(G_OBJECT(target), "casement-drag-x", GINT_TO_POINTER(x));
-        g_object_set_data(G_OBJECT(target), "casement-drag-y", GINT_TO_POINTER(y));
-        gtk_drag_get_data(target, context, uri_list, time);
-        return TRUE;
-    })),
+    g_signal_connect(widget, "drag-drop",
+        G_CALLBACK((+[](GtkWidget* target, GdkDragContext* context, int x, int y, guint time, gpointer data) -> gboolean {
+            auto* self = self_of(data);
+            self->m_drag_dropping = true;
+            self->m_drag_leave_pending = false;
+            g_object_set_data(G_OBJECT(target), "casement-drag-x", GINT_TO_POINTER(x));
+            g_object_set_data(G_OBJECT(target), "casement-drag-y", GINT_TO_POINTER(y));
+            gtk_drag_get_data(target, context, uri_list, time);
+            return TRUE;
+        })),
         this);
     g_signal_connect(widget, "drag-data-received",
-        G_CALLBACK((+[](GtkWidget* target, GdkDragContext* context, int, int, GtkSelectionData* selection, guint, guint time, gpointer data) {
+        G_CALLBACK((+[](GtkWidget* target, GdkDragContext* context, int, int, GtkSelectionData* selection, guint, guint time,
+                         gpointer data) {
             g_signal_stop_emission_by_name(target, "drag-data-received");
             auto* self = self_of(data);
             double scale = self->scale_factor();

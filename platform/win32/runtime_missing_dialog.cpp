@@ -40,8 +40,9 @@ void show_runtime_missing_dialog()
     // without that manifest still starts and falls back to a message box.
     using TaskDialogIndirectFunction = HRESULT(WINAPI*)(TASKDIALOGCONFIG const*, int*, int*, BOOL*);
     HMODULE controls = LoadLibraryW(L"comctl32.dll");
-    auto task_dialog = controls ? reinterpret_cast<TaskDialogIndirectFunction>(reinterpret_cast<void*>(GetProcAddress(controls, "TaskDialogIndirect")))
-                                : nullptr;
+    auto task_dialog = controls
+        ? reinterpret_cast<TaskDialogIndirectFunction>(reinterpret_cast<void*>(GetProcAddress(controls, "TaskDialogIndirect")))
+        : nullptr;
     if (!task_dialog) {
         MessageBoxW(nullptr,
             L"Could not find the WebView2 Runtime.\n\nMake sure it is installed or download it from "

@@ -34,12 +34,13 @@ HMODULE load_loader()
 
 bool webview_runtime_installed()
 {
-    using GetVersion = HRESULT(STDAPICALLTYPE*)(PCWSTR browser_executable_folder, LPWSTR* version);
+    using GetVersion = HRESULT(STDAPICALLTYPE*)(PCWSTR browser_executable_folder, LPWSTR * version);
     // The loader stays loaded: the web view is created through it later.
     HMODULE loader = load_loader();
     if (!loader)
         return false;
-    auto get_version = reinterpret_cast<GetVersion>(reinterpret_cast<void*>(GetProcAddress(loader, "GetAvailableCoreWebView2BrowserVersionString")));
+    auto get_version
+        = reinterpret_cast<GetVersion>(reinterpret_cast<void*>(GetProcAddress(loader, "GetAvailableCoreWebView2BrowserVersionString")));
     if (!get_version)
         return false;
     LPWSTR version = nullptr;

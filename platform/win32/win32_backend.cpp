@@ -16,7 +16,6 @@ HostFacts host_facts()
     return { .os_name = "windows", .path_separator = "\\", .path_delimiter = ";", .scheme_form = HostFacts::SchemeForm::HttpLocalhost };
 }
 
-
 namespace {
 
 constexpr wchar_t dispatcher_class_name[] = L"CasementDispatcher";
@@ -213,6 +212,9 @@ Position Win32Backend::cursor_position()
     return { static_cast<double>(point.x), static_cast<double>(point.y) };
 }
 
-std::optional<std::string> Win32Backend::user_data_folder() const { return known_folder(KnownFolder::LocalData); }
+std::optional<std::string> Win32Backend::user_data_folder() const
+{
+    return known_folder(KnownFolder::LocalData);
+}
 
 } // namespace casement::platform

@@ -62,7 +62,10 @@ HRESULT FileDropTarget::QueryInterface(REFIID id, void** object)
     return E_NOINTERFACE;
 }
 
-ULONG FileDropTarget::AddRef() { return ++m_references; }
+ULONG FileDropTarget::AddRef()
+{
+    return ++m_references;
+}
 
 ULONG FileDropTarget::Release()
 {

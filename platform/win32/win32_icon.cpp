@@ -2,7 +2,10 @@
 
 namespace casement::platform {
 
-HICON icon_from_rgba(RgbaImage const& image) { return icon_from_rgba(image.width, image.height, image.pixels); }
+HICON icon_from_rgba(RgbaImage const& image)
+{
+    return icon_from_rgba(image.width, image.height, image.pixels);
+}
 
 HICON icon_from_rgba(uint32_t width, uint32_t height, std::span<uint8_t const> rgba)
 {

@@ -5,8 +5,7 @@ namespace casement::platform {
 
 namespace {
 
-template<typename Function>
-Function look_up(wchar_t const* module_name, char const* name)
+template<typename Function> Function look_up(wchar_t const* module_name, char const* name)
 {
     HMODULE module = GetModuleHandleW(module_name);
     if (!module)
@@ -57,7 +56,8 @@ bool enable_per_monitor_dpi_awareness()
     using SetContextFunction = BOOL(WINAPI*)(HANDLE);
     if (auto set_context = look_up<SetContextFunction>(L"user32.dll", "SetProcessDpiAwarenessContext")) {
         // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, then the first version.
-        if (set_context(reinterpret_cast<HANDLE>(static_cast<intptr_t>(-4))) || set_context(reinterpret_cast<HANDLE>(static_cast<intptr_t>(-3))))
+        if (set_context(reinterpret_cast<HANDLE>(static_cast<intptr_t>(-4)))
+            || set_context(reinterpret_cast<HANDLE>(static_cast<intptr_t>(-3))))
             return true;
     }
     using SetAwarenessFunction = HRESULT(WINAPI*)(int);
@@ -75,9 +75,11 @@ Monitor monitor_facts(HMONITOR monitor)
         return facts;
     facts.name = wide_to_utf8(info.szDevice);
     facts.position = { static_cast<double>(info.rcMonitor.left), static_cast<double>(info.rcMonitor.top) };
-    facts.size = { static_cast<double>(info.rcMonitor.right - info.rcMonitor.left), static_cast<double>(info.rcMonitor.bottom - info.rcMonitor.top) };
+    facts.size = { static_cast<double>(info.rcMonitor.right - info.rcMonitor.left),
+        static_cast<double>(info.rcMonitor.bottom - info.rcMonitor.top) };
     facts.work_area_position = { static_cast<double>(info.rcWork.left), static_cast<double>(info.rcWork.top) };
-    facts.work_area_size = { static_cast<double>(info.rcWork.right - info.rcWork.left), static_cast<double>(info.rcWork.bottom - info.rcWork.top) };
+    facts.work_area_size
+        = { static_cast<double>(info.rcWork.right - info.rcWork.left), static_cast<double>(info.rcWork.bottom - info.rcWork.top) };
     facts.scale_factor = dpi_for_monitor(monitor) / 96.0;
     return facts;
 }

@@ -289,7 +289,10 @@ void Win32NativeMenus::release(BuiltMenu& built)
     built = {};
 }
 
-void Win32NativeMenus::set_activation_handler(ActivationHandler handler) { m_handler = std::move(handler); }
+void Win32NativeMenus::set_activation_handler(ActivationHandler handler)
+{
+    m_handler = std::move(handler);
+}
 
 ErrorOr<void> Win32NativeMenus::set_window_menu(std::string_view window_label, std::optional<MenuSnapshot> menu)
 {
@@ -349,8 +352,8 @@ ErrorOr<void> Win32NativeMenus::popup(std::string_view window_label, MenuSnapsho
     BuiltMenu built = build(menu.items, true);
     // The window must be in front for the popup to close when clicked away.
     SetForegroundWindow(window->handle());
-    UINT id = static_cast<UINT>(TrackPopupMenuEx(built.menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, point.x, point.y,
-        window->handle(), nullptr));
+    UINT id = static_cast<UINT>(TrackPopupMenuEx(
+        built.menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, point.x, point.y, window->handle(), nullptr));
     std::optional<Command> chosen;
     if (id >= 1 && id <= built.commands.size())
         chosen = built.commands[id - 1];

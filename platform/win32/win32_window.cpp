@@ -42,7 +42,10 @@ DWORD extended_style_for(WindowConfig const& config)
 
 } // namespace
 
-wchar_t const* Win32Window::class_name() { return window_class_name; }
+wchar_t const* Win32Window::class_name()
+{
+    return window_class_name;
+}
 
 ErrorOr<void> Win32Window::register_class()
 {
@@ -61,8 +64,8 @@ ErrorOr<void> Win32Window::register_class()
     return {};
 }
 
-ErrorOr<std::unique_ptr<Win32Window>> Win32Window::create(Win32Backend& backend, WindowConfig const& config, WebViewSetup const& setup,
-    RgbaImage const& icon)
+ErrorOr<std::unique_ptr<Win32Window>> Win32Window::create(
+    Win32Backend& backend, WindowConfig const& config, WebViewSetup const& setup, RgbaImage const& icon)
 {
     std::unique_ptr<Win32Window> self(new Win32Window(backend, config.label));
     self->m_client = setup.client;
@@ -155,7 +158,10 @@ void Win32Window::set_icon(RgbaImage const& icon)
     m_small_icon = small;
 }
 
-IDropTarget* Win32Window::drop_target() const { return m_drop_target; }
+IDropTarget* Win32Window::drop_target() const
+{
+    return m_drop_target;
+}
 
 void Win32Window::evaluate_script(std::string const&)
 {
@@ -205,7 +211,10 @@ Size Win32Window::outer_size() const
     return { static_cast<double>(frame.right - frame.left), static_cast<double>(frame.bottom - frame.top) };
 }
 
-double Win32Window::scale_factor() const { return m_window ? dpi_for_window(m_window) / 96.0 : 1.0; }
+double Win32Window::scale_factor() const
+{
+    return m_window ? dpi_for_window(m_window) / 96.0 : 1.0;
+}
 
 bool Win32Window::flag(WindowFlag flag) const
 {
@@ -244,7 +253,10 @@ bool Win32Window::flag(WindowFlag flag) const
     return false;
 }
 
-Theme Win32Window::theme() const { return m_forced_theme.value_or(system_theme()); }
+Theme Win32Window::theme() const
+{
+    return m_forced_theme.value_or(system_theme());
+}
 
 std::optional<Monitor> Win32Window::current_monitor() const
 {
@@ -254,9 +266,15 @@ std::optional<Monitor> Win32Window::current_monitor() const
 }
 
 // The web view fills the client area; a menu bar is outside of it.
-Position Win32Window::webview_position() const { return {}; }
+Position Win32Window::webview_position() const
+{
+    return {};
+}
 
-Size Win32Window::webview_size() const { return inner_size(); }
+Size Win32Window::webview_size() const
+{
+    return inner_size();
+}
 
 void Win32Window::later(void (*work)(Win32Window&))
 {
@@ -355,8 +373,8 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_DPICHANGED: {
         // Take the size Windows suggests for the new scale, then report it.
         auto const* suggested = reinterpret_cast<RECT const*>(lparam);
-        SetWindowPos(m_window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left, suggested->bottom - suggested->top,
-            SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(m_window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+            suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         report(WindowEvent { .kind = WindowEvent::Kind::ScaleChanged, .size = inner_size(), .scale_factor = HIWORD(wparam) / 96.0 });
         return 0;
     }

@@ -10,8 +10,14 @@ namespace casement::platform::window_changes {
 
 namespace {
 
-LONG_PTR style_of(HWND window) { return GetWindowLongPtrW(window, GWL_STYLE); }
-LONG_PTR extended_style_of(HWND window) { return GetWindowLongPtrW(window, GWL_EXSTYLE); }
+LONG_PTR style_of(HWND window)
+{
+    return GetWindowLongPtrW(window, GWL_STYLE);
+}
+LONG_PTR extended_style_of(HWND window)
+{
+    return GetWindowLongPtrW(window, GWL_EXSTYLE);
+}
 
 // Switches style bits and lets Windows redraw the frame, keeping the size.
 void set_style_bits(HWND window, int which, LONG_PTR bits, bool on)
@@ -25,7 +31,8 @@ void set_style_bits(HWND window, int which, LONG_PTR bits, bool on)
 SIZE outer_for_inner(HWND window, Size inner)
 {
     RECT frame { 0, 0, static_cast<LONG>(std::lround(inner.width)), static_cast<LONG>(std::lround(inner.height)) };
-    adjust_frame_for_dpi(frame, static_cast<DWORD>(style_of(window)), GetMenu(window) != nullptr, static_cast<DWORD>(extended_style_of(window)), window);
+    adjust_frame_for_dpi(
+        frame, static_cast<DWORD>(style_of(window)), GetMenu(window) != nullptr, static_cast<DWORD>(extended_style_of(window)), window);
     return { frame.right - frame.left, frame.bottom - frame.top };
 }
 
@@ -351,7 +358,8 @@ bool set_skip_taskbar(Win32Window& window, bool on)
     if (visible)
         ShowWindow(handle, SW_HIDE);
     LONG_PTR style = extended_style_of(handle);
-    style = on ? ((style & ~static_cast<LONG_PTR>(WS_EX_APPWINDOW)) | WS_EX_TOOLWINDOW) : ((style & ~static_cast<LONG_PTR>(WS_EX_TOOLWINDOW)) | WS_EX_APPWINDOW);
+    style = on ? ((style & ~static_cast<LONG_PTR>(WS_EX_APPWINDOW)) | WS_EX_TOOLWINDOW)
+               : ((style & ~static_cast<LONG_PTR>(WS_EX_TOOLWINDOW)) | WS_EX_APPWINDOW);
     SetWindowLongPtrW(handle, GWL_EXSTYLE, style);
     if (visible)
         ShowWindow(handle, SW_SHOWNA);

@@ -16,7 +16,10 @@ namespace casement::e2e {
 inline constexpr auto startup_timeout = std::chrono::seconds(30);
 inline constexpr auto exit_timeout = std::chrono::seconds(15);
 
-inline std::string development_origin() { return "http://127.0.0.1:" + std::to_string(CASEMENT_E2E_PORT); }
+inline std::string development_origin()
+{
+    return "http://127.0.0.1:" + std::to_string(CASEMENT_E2E_PORT);
+}
 
 // A page that posts what it sees to the test server once it has loaded.
 inline std::string const reporting_page = R"html(<!doctype html>
@@ -112,4 +115,3 @@ protected:
 };
 
 } // namespace casement::e2e
-

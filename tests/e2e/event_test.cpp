@@ -155,7 +155,8 @@ report({ received, href: location.href });)js");
     auto origin = client_origin(m_display, window->id);
     ASSERT_TRUE(origin);
 
-    auto outcome = drag_files_onto(m_display, window->id, { origin->x + 300, origin->y + 200 }, { folder + "/a note.txt", folder + "/b.txt" });
+    auto outcome
+        = drag_files_onto(m_display, window->id, { origin->x + 300, origin->y + 200 }, { folder + "/a note.txt", folder + "/b.txt" });
     EXPECT_TRUE(outcome.accepted);
     EXPECT_TRUE(outcome.finished);
     auto seen = wait_report_json();

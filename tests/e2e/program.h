@@ -15,7 +15,8 @@ namespace casement::e2e {
 class Program {
 public:
     // `environment` entries override the inherited environment.
-    Program(std::string const& path, std::map<std::string, std::string> const& environment = {}, std::vector<std::string> const& arguments = {});
+    Program(std::string const& path, std::map<std::string, std::string> const& environment = {},
+        std::vector<std::string> const& arguments = {});
     ~Program(); // kills the process if it still runs
 
     pid_t pid() const { return m_pid; }

@@ -14,8 +14,8 @@ TEST_F(EndToEnd, OpensTheMainWindowOnTheDevelopmentDeploymentAndExitsWithZeroWhe
     EXPECT_EQ(seen["href"], development_origin() + "/?desktop=1");
     EXPECT_EQ(seen["innerWidth"], 1280);
     EXPECT_EQ(seen["innerHeight"], 820);
-    std::printf("launch to page loaded: %.0f ms\n",
-        std::chrono::duration<double, std::milli>(m_last_report_time - program.started()).count());
+    std::printf(
+        "launch to page loaded: %.0f ms\n", std::chrono::duration<double, std::milli>(m_last_report_time - program.started()).count());
 
     auto window = m_display.wait_window(program.pid(), startup_timeout);
     ASSERT_TRUE(window);

@@ -192,7 +192,8 @@ void TestServer::serve(int fd)
             if (auto it = m_routes.find(path); it != m_routes.end())
                 handler = it->second;
         }
-        HttpResponse response = handler ? handler(*request) : HttpResponse { .status = 404, .content_type = "text/plain", .body = "not found" };
+        HttpResponse response
+            = handler ? handler(*request) : HttpResponse { .status = 404, .content_type = "text/plain", .body = "not found" };
         std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + status_text(response.status) + "\r\n";
         head += "Content-Type: " + response.content_type + "\r\n";
         head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";

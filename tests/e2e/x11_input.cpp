@@ -9,7 +9,10 @@ namespace casement::e2e {
 
 namespace {
 
-void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void pause(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 void key_event(Display* display, std::string const& name, bool down)
 {

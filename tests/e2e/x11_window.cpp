@@ -18,8 +18,8 @@ std::optional<unsigned long> cardinal_property(Display* display, Window window, 
     unsigned long count, remaining;
     unsigned char* data = nullptr;
     std::optional<unsigned long> value;
-    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &remaining, &data) == Success && data
-        && count == 1 && format == 32)
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &remaining, &data) == Success
+        && data && count == 1 && format == 32)
         value = *reinterpret_cast<unsigned long*>(data);
     if (data)
         XFree(data);

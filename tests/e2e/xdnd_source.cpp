@@ -76,8 +76,8 @@ public:
     {
         XSetWindowAttributes attributes {};
         attributes.event_mask = PropertyChangeMask;
-        m_source = XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
-            CWEventMask, &attributes);
+        m_source = XCreateWindow(
+            display, DefaultRootWindow(display), -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, CWEventMask, &attributes);
         m_time = server_time(display, m_source);
         XSetSelectionOwner(display, m_atoms.selection, m_source, m_time);
     }
@@ -126,7 +126,8 @@ private:
             reply.xselection.property = property;
         } else if (request.target == m_atoms.targets) {
             Atom offered[] = { m_atoms.targets, m_atoms.uri_list };
-            XChangeProperty(m_display, request.requestor, property, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(offered), 2);
+            XChangeProperty(
+                m_display, request.requestor, property, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(offered), 2);
             reply.xselection.property = property;
         }
         XSendEvent(m_display, request.requestor, False, NoEventMask, &reply);
@@ -157,8 +158,8 @@ std::string file_uri(std::string const& path)
 
 } // namespace
 
-DropOutcome drag_files_onto(X11Display& x11, unsigned long target, ScreenPoint at, std::vector<std::string> const& paths,
-    std::chrono::milliseconds timeout)
+DropOutcome drag_files_onto(
+    X11Display& x11, unsigned long target, ScreenPoint at, std::vector<std::string> const& paths, std::chrono::milliseconds timeout)
 {
     Display* display = x11.native();
     DropOutcome outcome;

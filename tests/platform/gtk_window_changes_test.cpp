@@ -24,8 +24,7 @@ public:
 };
 
 // Turns a switch off and on again, checking the flag that shows it.
-template<typename Switch>
-void toggle(Window& window, WindowFlag flag)
+template<typename Switch> void toggle(Window& window, WindowFlag flag)
 {
     EXPECT_TRUE(window.apply(Switch { false }));
     EXPECT_FALSE(window.flag(flag)) << static_cast<int>(flag);

@@ -143,7 +143,8 @@ inline std::string header(ProtocolResponse const& response, std::string_view nam
 inline std::vector<ProtocolResponse> call(PageBridge& bridge, CallerContext const& caller, ProtocolRequest request)
 {
     auto responses = std::make_shared<std::vector<ProtocolResponse>>();
-    bridge.handle_custom_protocol(caller, std::move(request), [responses](ProtocolResponse response) { responses->push_back(std::move(response)); });
+    bridge.handle_custom_protocol(
+        caller, std::move(request), [responses](ProtocolResponse response) { responses->push_back(std::move(response)); });
     bridge.shutdown(); // lets worker-pool commands finish
     return *responses;
 }

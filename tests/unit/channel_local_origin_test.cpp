@@ -11,7 +11,10 @@ namespace casement::testing {
 
 namespace {
 
-HeaderMap data_id_header(uint32_t data_id) { return HeaderMap { { std::string(kChannelDataIdHeader), std::to_string(data_id) } }; }
+HeaderMap data_id_header(uint32_t data_id)
+{
+    return HeaderMap { { std::string(kChannelDataIdHeader), std::to_string(data_id) } };
+}
 
 bool fetched(ChannelDataQueue& queue, uint32_t data_id, PayloadOwner const& requester)
 {

@@ -78,24 +78,30 @@ TEST_P(ArgumentFailure, IsWrappedAsInvalidArgs)
 std::string const wrapper = "invalid args `rid` for command `title`: ";
 
 INSTANTIATE_TEST_SUITE_P(CommandArguments, ArgumentFailure,
-    ::testing::Values(ArgumentFailureCase { "Missing", nlohmann::json::object(), false, wrapper + "command title missing required key rid" },
-        ArgumentFailureCase { "PayloadNotAnObject", nlohmann::json::array({ 1 }), false, wrapper + "command title missing required key rid" },
-        ArgumentFailureCase { "NullIsNotAValue", nlohmann::json { { "rid", nullptr } }, false, wrapper + "type must be an integer, but is null" },
+    ::testing::Values(
+        ArgumentFailureCase { "Missing", nlohmann::json::object(), false, wrapper + "command title missing required key rid" },
+        ArgumentFailureCase {
+            "PayloadNotAnObject", nlohmann::json::array({ 1 }), false, wrapper + "command title missing required key rid" },
+        ArgumentFailureCase {
+            "NullIsNotAValue", nlohmann::json { { "rid", nullptr } }, false, wrapper + "type must be an integer, but is null" },
         ArgumentFailureCase { "BytesPayload", RawBytes { 1, 2 }, false,
             wrapper + "command title expected a value for key rid but the IPC call used a bytes payload" },
         ArgumentFailureCase { "BytesPayloadOptional", RawBytes {}, true,
             wrapper + "command title expected a value for key rid but the IPC call used a bytes payload" },
         ArgumentFailureCase { "WrongShape", nlohmann::json { { "rid", "7" } }, false, wrapper + "type must be an integer, but is string" },
-        ArgumentFailureCase { "WrongShapeOptional", nlohmann::json { { "rid", true } }, true, wrapper + "type must be an integer, but is boolean" },
+        ArgumentFailureCase {
+            "WrongShapeOptional", nlohmann::json { { "rid", true } }, true, wrapper + "type must be an integer, but is boolean" },
         ArgumentFailureCase { "Negative", nlohmann::json { { "rid", -1 } }, false, wrapper + "integer -1 is out of range" },
-        ArgumentFailureCase { "Above32Bits", nlohmann::json { { "rid", 4294967296 } }, false, wrapper + "integer 4294967296 is out of range" },
+        ArgumentFailureCase {
+            "Above32Bits", nlohmann::json { { "rid", 4294967296 } }, false, wrapper + "integer 4294967296 is out of range" },
         ArgumentFailureCase { "Fraction", nlohmann::json { { "rid", 1.5 } }, false, wrapper + "type must be an integer, but is number" }),
     [](auto const& instance) { return std::string(instance.param.name); });
 
 TEST(CommandArguments, WrongShapeOfATextUsesTheJsonReadersMessage)
 {
     auto call = call_with(nlohmann::json { { "label", 5 } });
-    EXPECT_EQ(message_of(call.argument<std::string>("label")), "invalid args `label` for command `title`: type must be string, but is number");
+    EXPECT_EQ(
+        message_of(call.argument<std::string>("label")), "invalid args `label` for command `title`: type must be string, but is number");
 }
 
 TEST(CommandArguments, NamesTheCommandOfTheKey)

@@ -43,25 +43,36 @@ void drop(ProtocolRequest& request, std::string const& name)
 INSTANTIATE_TEST_SUITE_P(CustomProtocol, DecodeFailure,
     ::testing::Values(
         DecodeFailureCase { "ContentTypeThatIsNoMediaType", [](auto& r) { set(r, "Content-Type", "json"); }, "unknown content type" },
-        DecodeFailureCase { "ContentTypeWithBadParameter", [](auto& r) { set(r, "Content-Type", "application/json; charset"); }, "unknown content type" },
+        DecodeFailureCase {
+            "ContentTypeWithBadParameter", [](auto& r) { set(r, "Content-Type", "application/json; charset"); }, "unknown content type" },
         DecodeFailureCase { "JsonWithCharset", [](auto& r) { set(r, "Content-Type", "application/json; charset=utf-8"); },
             "content type application/json; charset=utf-8 is not implemented" },
-        DecodeFailureCase { "TextPlain", [](auto& r) { set(r, "Content-Type", "text/plain"); }, "content type text/plain is not implemented" },
+        DecodeFailureCase {
+            "TextPlain", [](auto& r) { set(r, "Content-Type", "text/plain"); }, "content type text/plain is not implemented" },
         DecodeFailureCase { "MissingInvokeKey", [](auto& r) { drop(r, "Casement-Invoke-Key"); }, "missing Casement-Invoke-Key header" },
-        DecodeFailureCase { "InvokeKeyWithControlByte", [](auto& r) { set(r, "Casement-Invoke-Key", "abc\x01"); }, "invoke key header value must be a string" },
+        DecodeFailureCase { "InvokeKeyWithControlByte", [](auto& r) { set(r, "Casement-Invoke-Key", "abc\x01"); },
+            "invoke key header value must be a string" },
         DecodeFailureCase { "MissingOrigin", [](auto& r) { drop(r, "Origin"); }, "missing Origin header" },
-        DecodeFailureCase { "OriginWithNonAsciiByte", [](auto& r) { set(r, "Origin", "https://caf\xc3\xa9.example"); }, "Origin header value must be a string" },
+        DecodeFailureCase { "OriginWithNonAsciiByte", [](auto& r) { set(r, "Origin", "https://caf\xc3\xa9.example"); },
+            "Origin header value must be a string" },
         DecodeFailureCase { "OpaqueOriginNull", [](auto& r) { set(r, "Origin", "null"); }, "Origin header is not a valid URL" },
         DecodeFailureCase { "RelativeOrigin", [](auto& r) { set(r, "Origin", "/index.html"); }, "Origin header is not a valid URL" },
         DecodeFailureCase { "MissingCallback", [](auto& r) { drop(r, "Casement-Callback"); }, "missing Casement-Callback header" },
-        DecodeFailureCase { "CallbackWithDeleteByte", [](auto& r) { set(r, "Casement-Callback", "1\x7f"); }, "callback header value must be a string" },
-        DecodeFailureCase { "CallbackAbove32Bits", [](auto& r) { set(r, "Casement-Callback", "4294967296"); }, "callback header value must be a numeric string" },
-        DecodeFailureCase { "NegativeCallback", [](auto& r) { set(r, "Casement-Callback", "-1"); }, "callback header value must be a numeric string" },
-        DecodeFailureCase { "SignOnly", [](auto& r) { set(r, "Casement-Callback", "+"); }, "callback header value must be a numeric string" },
-        DecodeFailureCase { "EmptyCallback", [](auto& r) { set(r, "Casement-Callback", ""); }, "callback header value must be a numeric string" },
-        DecodeFailureCase { "CallbackWithSpace", [](auto& r) { set(r, "Casement-Callback", " 5"); }, "callback header value must be a numeric string" },
+        DecodeFailureCase {
+            "CallbackWithDeleteByte", [](auto& r) { set(r, "Casement-Callback", "1\x7f"); }, "callback header value must be a string" },
+        DecodeFailureCase { "CallbackAbove32Bits", [](auto& r) { set(r, "Casement-Callback", "4294967296"); },
+            "callback header value must be a numeric string" },
+        DecodeFailureCase {
+            "NegativeCallback", [](auto& r) { set(r, "Casement-Callback", "-1"); }, "callback header value must be a numeric string" },
+        DecodeFailureCase {
+            "SignOnly", [](auto& r) { set(r, "Casement-Callback", "+"); }, "callback header value must be a numeric string" },
+        DecodeFailureCase {
+            "EmptyCallback", [](auto& r) { set(r, "Casement-Callback", ""); }, "callback header value must be a numeric string" },
+        DecodeFailureCase {
+            "CallbackWithSpace", [](auto& r) { set(r, "Casement-Callback", " 5"); }, "callback header value must be a numeric string" },
         DecodeFailureCase { "MissingErrorCallback", [](auto& r) { drop(r, "Casement-Error"); }, "missing Casement-Error header" },
-        DecodeFailureCase { "ErrorCallbackNotANumber", [](auto& r) { set(r, "Casement-Error", "0x10"); }, "error header value must be a numeric string" },
+        DecodeFailureCase {
+            "ErrorCallbackNotANumber", [](auto& r) { set(r, "Casement-Error", "0x10"); }, "error header value must be a numeric string" },
         DecodeFailureCase { "NestingBeyondTheLimit",
             [](auto& r) {
                 std::string deep = std::string(200, '[') + std::string(200, ']');
@@ -174,7 +185,8 @@ TEST_P(CallbackIds, AcceptsUnsigned32BitDecimals)
 }
 
 INSTANTIATE_TEST_SUITE_P(CustomProtocol, CallbackIds,
-    ::testing::Values(CallbackCase { "+5", 5 }, CallbackCase { "0", 0 }, CallbackCase { "007", 7 }, CallbackCase { "4294967295", 4294967295u }));
+    ::testing::Values(
+        CallbackCase { "+5", 5 }, CallbackCase { "0", 0 }, CallbackCase { "007", 7 }, CallbackCase { "4294967295", 4294967295u }));
 
 struct KeyCase {
     std::string path;
@@ -196,8 +208,9 @@ INSTANTIATE_TEST_SUITE_P(CustomProtocol, CommandKeyFromPath,
     ::testing::Values(KeyCase { "/plugin%3Aapp%7Cversion", "plugin:app|version" }, KeyCase { "/plugin:app|version", "plugin:app|version" },
         KeyCase { "/caf%C3%A9", "caf\xc3\xa9" },
         // Bytes that are not UTF-8 become replacement characters.
-        KeyCase { "/a%FFb", "a\xef\xbf\xbd"
-                            "b" },
+        KeyCase { "/a%FFb",
+            "a\xef\xbf\xbd"
+            "b" },
         KeyCase { "/%E2%82", "\xef\xbf\xbd" }, KeyCase { "/", "" }, KeyCase { "", "" }));
 
 TEST(CustomProtocol, EveryResponseMayBeReadByAnyOrigin)

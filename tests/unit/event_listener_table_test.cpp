@@ -22,7 +22,10 @@ EventName name(std::string_view text)
     return parsed.is_error() ? EventName::parse("").release_value() : parsed.release_value();
 }
 
-EventTarget labelled(Kind kind, std::string label = "main") { return EventTarget::labelled(kind, std::move(label)); }
+EventTarget labelled(Kind kind, std::string label = "main")
+{
+    return EventTarget::labelled(kind, std::move(label));
+}
 
 std::string delivery(std::string_view event, std::string_view payload, std::string_view ids)
 {
@@ -81,7 +84,8 @@ TEST_F(EventListenerTable, RegistrationScriptIsExact)
         "        Object.defineProperty(window, '__internal_unstable_listeners_object_id__', { value: Object.create(null) });\n"
         "      }\n"
         "      if (window['__internal_unstable_listeners_object_id__']['item:saved'] === void 0) {\n"
-        "        Object.defineProperty(window['__internal_unstable_listeners_object_id__'], 'item:saved', { value: Object.create(null) });\n"
+        "        Object.defineProperty(window['__internal_unstable_listeners_object_id__'], 'item:saved', { value: Object.create(null) "
+        "});\n"
         "      }\n"
         "      const eventListeners = window['__internal_unstable_listeners_object_id__']['item:saved']\n"
         "      const listener = {\n"
@@ -146,8 +150,9 @@ TEST_P(ShellEventFilter, ReachesTheListenersOfItsRule)
 // The window rule leaves out AnyLabel listeners; the label rule takes every
 // labelled listener with the label.
 INSTANTIATE_TEST_SUITE_P(EventListeners, ShellEventFilter,
-    ::testing::Values(ShellCase { "resize", ShellEventRule::Window, "[0,3,5]" }, ShellCase { "drag-drop", ShellEventRule::Label, "[0,1,3,4,5]" },
-        ShellCase { "drag-leave", ShellEventRule::Label, "[0,1,3,4,5]" }, ShellCase { "window-created", ShellEventRule::All, "[0,1,2,3,4,5,6]" }),
+    ::testing::Values(ShellCase { "resize", ShellEventRule::Window, "[0,3,5]" },
+        ShellCase { "drag-drop", ShellEventRule::Label, "[0,1,3,4,5]" }, ShellCase { "drag-leave", ShellEventRule::Label, "[0,1,3,4,5]" },
+        ShellCase { "window-created", ShellEventRule::All, "[0,1,2,3,4,5,6]" }),
     [](auto const& test) {
         std::string test_name;
         for (char c : std::string_view(test.param.suffix))

@@ -46,7 +46,8 @@ TEST_F(EventCommands, ListenAnswersConsecutiveIds)
     EXPECT_EQ(first.value, 0);
     EXPECT_EQ(second.value, 1);
     ASSERT_EQ(caller.page->scripts().size(), 2u);
-    EXPECT_NE(caller.page->scripts()[1].find("Object.defineProperty(eventListeners, '1', { value: listener, configurable: true });"), std::string::npos);
+    EXPECT_NE(caller.page->scripts()[1].find("Object.defineProperty(eventListeners, '1', { value: listener, configurable: true });"),
+        std::string::npos);
 }
 
 struct BadArguments {
@@ -77,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(EventModule, EventCommandArguments,
             "invalid args `handler` for command `listen`: integer -1 is out of range" },
         BadArguments { "unlisten", R"({"event": "saved", "eventId": 4294967296})",
             "invalid args `eventId` for command `unlisten`: integer 4294967296 is out of range" },
-        BadArguments { "emit_to", R"({"event": "saved"})", "invalid args `target` for command `emit_to`: command emit_to missing required key target" }));
+        BadArguments { "emit_to", R"({"event": "saved"})",
+            "invalid args `target` for command `emit_to`: command emit_to missing required key target" }));
 
 TEST_F(EventCommands, EmitWithoutPayloadDeliversNull)
 {
@@ -87,14 +89,16 @@ TEST_F(EventCommands, EmitWithoutPayloadDeliversNull)
     EXPECT_EQ(answer.value, nullptr);
     ASSERT_EQ(caller.page->scripts().size(), 2u);
     EXPECT_EQ(caller.page->scripts()[1],
-        "(function () { const fn = window['__internal_unstable_listeners_function_id__']; fn && fn({event: 'saved', payload: null}, [0]) })()");
+        "(function () { const fn = window['__internal_unstable_listeners_function_id__']; fn && fn({event: 'saved', payload: null}, [0]) "
+        "})()");
 }
 
 TEST_F(EventCommands, EmitToReachesOnlyMatchingListeners)
 {
     invoke("listen", { { "event", "saved" }, { "target", { { "kind", "WebviewWindow" }, { "label", "main" } } }, { "handler", 5 } });
     invoke("listen", { { "event", "saved" }, { "target", { { "kind", "AnyLabel" }, { "label", "main" } } }, { "handler", 6 } });
-    auto answer = invoke("emit_to", { { "target", { { "kind", "Window" }, { "label", "main" } } }, { "event", "saved" }, { "payload", { 1, 2 } } });
+    auto answer
+        = invoke("emit_to", { { "target", { { "kind", "Window" }, { "label", "main" } } }, { "event", "saved" }, { "payload", { 1, 2 } } });
     EXPECT_EQ(answer.kind, "ok");
     ASSERT_EQ(caller.page->scripts().size(), 3u);
     EXPECT_NE(caller.page->scripts()[2].find("fn({event: 'saved', payload: [1,2]}, [1])"), std::string::npos);
@@ -115,7 +119,8 @@ TEST_F(EventCommands, UnlistenedListenerIsNoLongerNamed)
 TEST_F(EventCommands, ListenFailsWhenThePageTakesNoScripts)
 {
     caller.page->stop_accepting();
-    auto answer = invoke("listen", { { "event", "casement://close-requested" }, { "target", { { "kind", "Window" }, { "label", "main" } } }, { "handler", 5 } });
+    auto answer = invoke("listen",
+        { { "event", "casement://close-requested" }, { "target", { { "kind", "Window" }, { "label", "main" } } }, { "handler", 5 } });
     EXPECT_EQ(answer.kind, "error");
     EXPECT_EQ(answer.value, "the web view `main` cannot take scripts");
     EXPECT_FALSE(listeners->has_close_requested_listener("main"));

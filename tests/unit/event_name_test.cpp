@@ -27,8 +27,8 @@ TEST_P(EventNameRule, AcceptsLettersDigitsAndFourSigns)
 }
 
 INSTANTIATE_TEST_SUITE_P(EventName, EventNameRule,
-    ::testing::Values(NameCase { "", true }, NameCase { "saved", true }, NameCase { "Item42", true },
-        NameCase { "a-b/c:d_e", true }, NameCase { "casement://drag-drop", true }, NameCase { "caf\xC3\xA9", true }, // é
+    ::testing::Values(NameCase { "", true }, NameCase { "saved", true }, NameCase { "Item42", true }, NameCase { "a-b/c:d_e", true },
+        NameCase { "casement://drag-drop", true }, NameCase { "caf\xC3\xA9", true }, // é
         NameCase { "\xE6\x97\xA5\xE6\x9C\xAC", true }, // 日本
         NameCase { "\xD9\xA3", true }, // Arabic-Indic digit three
         NameCase { "\xE2\x85\xAB", true }, // Roman numeral twelve (a letter number)

@@ -16,8 +16,7 @@
 namespace casement::testing {
 
 // The index of change type `Change` in platform::WindowChange, to name a kind of change.
-template<typename Change, size_t index = 0>
-constexpr size_t change_index()
+template<typename Change, size_t index = 0> constexpr size_t change_index()
 {
     if constexpr (std::is_same_v<std::variant_alternative_t<index, platform::WindowChange>, Change>)
         return index;

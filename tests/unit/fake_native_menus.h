@@ -41,7 +41,8 @@ public:
 
     void set_app_menu(std::optional<platform::MenuSnapshot> menu) override { app_menu = std::move(menu); }
 
-    ErrorOr<void> popup(std::string_view window_label, platform::MenuSnapshot const& menu, std::optional<platform::MenuPosition> at) override
+    ErrorOr<void> popup(
+        std::string_view window_label, platform::MenuSnapshot const& menu, std::optional<platform::MenuPosition> at) override
     {
         if (!windows.contains(std::string(window_label)))
             return Error::not_found("window not found");

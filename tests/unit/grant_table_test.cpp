@@ -75,7 +75,9 @@ TEST(PermissionCatalogue, HoldsTwelveModulesAndAnAllowDenyPairPerCommand)
     std::vector<std::string> names;
     for (auto const& [name, module] : catalogue.modules())
         names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string> { "core", "core:app", "core:event", "core:image", "core:menu", "core:path", "core:resources", "core:tray", "core:webview", "core:window", "log", "opener" }));
+    EXPECT_EQ(names,
+        (std::vector<std::string> { "core", "core:app", "core:event", "core:image", "core:menu", "core:path", "core:resources", "core:tray",
+            "core:webview", "core:window", "log", "opener" }));
 
     // Counted from the data itself: two rules per listed command, plus the
     // opener's URL scope rule.
@@ -126,16 +128,27 @@ TEST(GrantTable, GrantsExactlyTheDefaultGroupsOfTheCapability)
         for (auto const& command : commands)
             expected.insert("plugin:" + module + "|" + command);
     };
-    add("app", { "bundle_type", "identifier", "name", "register_listener", "remove_listener", "supports_multiple_windows", "casement_version", "version" });
+    add("app",
+        { "bundle_type", "identifier", "name", "register_listener", "remove_listener", "supports_multiple_windows", "casement_version",
+            "version" });
     add("event", { "emit", "emit_to", "listen", "unlisten" });
     add("image", { "from_bytes", "from_path", "new", "rgba", "size" });
-    add("menu", { "append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new", "popup", "prepend", "remove", "remove_at", "set_accelerator", "set_as_app_menu", "set_as_help_menu_for_nsapp", "set_as_window_menu", "set_as_windows_menu_for_nsapp", "set_checked", "set_enabled", "set_icon", "set_text", "text" });
+    add("menu",
+        { "append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new", "popup", "prepend", "remove",
+            "remove_at", "set_accelerator", "set_as_app_menu", "set_as_help_menu_for_nsapp", "set_as_window_menu",
+            "set_as_windows_menu_for_nsapp", "set_checked", "set_enabled", "set_icon", "set_text", "text" });
     add("opener", { "open_url", "reveal_item_in_dir" });
     add("path", { "basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory" });
     add("resources", { "close" });
-    add("tray", { "get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip", "set_visible" });
+    add("tray",
+        { "get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template", "set_menu",
+            "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip", "set_visible" });
     add("webview", { "get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size" });
-    add("window", { "activity_name", "available_monitors", "current_monitor", "cursor_position", "get_all_windows", "inner_position", "inner_size", "internal_toggle_maximize", "is_always_on_top", "is_closable", "is_decorated", "is_enabled", "is_focused", "is_fullscreen", "is_maximizable", "is_maximized", "is_minimizable", "is_minimized", "is_resizable", "is_visible", "monitor_from_point", "outer_position", "outer_size", "primary_monitor", "scale_factor", "scene_identifier", "theme", "title" });
+    add("window",
+        { "activity_name", "available_monitors", "current_monitor", "cursor_position", "get_all_windows", "inner_position", "inner_size",
+            "internal_toggle_maximize", "is_always_on_top", "is_closable", "is_decorated", "is_enabled", "is_focused", "is_fullscreen",
+            "is_maximizable", "is_maximized", "is_minimizable", "is_minimized", "is_resizable", "is_visible", "monitor_from_point",
+            "outer_position", "outer_size", "primary_monitor", "scale_factor", "scene_identifier", "theme", "title" });
     ASSERT_EQ(expected.size(), 94u);
 
     std::set<std::string> keys;
@@ -162,7 +175,8 @@ TEST(GrantTable, EveryRowIsLocalThenDevelopmentThenProductionForMainOnly)
     auto const& table = compiled_in_table();
     auto const& title = table.allowed.at("plugin:window|title");
     EXPECT_EQ(contexts_of(title), (std::vector<std::string> { "local", dev_origin, prod_origin }));
-    EXPECT_EQ(contexts_of(table.allowed.at("plugin:opener|open_url")), (std::vector<std::string> { "local", dev_origin, prod_origin, "local", dev_origin, prod_origin }));
+    EXPECT_EQ(contexts_of(table.allowed.at("plugin:opener|open_url")),
+        (std::vector<std::string> { "local", dev_origin, prod_origin, "local", dev_origin, prod_origin }));
 
     for (auto const& [key, row] : table.allowed) {
         for (auto const& grant : row) {
@@ -181,7 +195,9 @@ TEST(GrantTable, OpenerModuleScopeIsExactlyTheFourUrlForms)
     GrantTableGuard guard(compiled_in_table());
     auto scope = guard.module_scope("opener");
     ASSERT_TRUE(scope.has_value());
-    EXPECT_EQ(scope->allow, (std::vector<nlohmann::json> { { { "url", "mailto:*" } }, { { "url", "tel:*" } }, { { "url", "http://*" } }, { { "url", "https://*" } } }));
+    EXPECT_EQ(scope->allow,
+        (std::vector<nlohmann::json> {
+            { { "url", "mailto:*" } }, { { "url", "tel:*" } }, { { "url", "http://*" } }, { { "url", "https://*" } } }));
     EXPECT_TRUE(scope->deny.empty());
     EXPECT_FALSE(guard.module_scope("window").has_value());
     EXPECT_FALSE(guard.module_scope("core:opener").has_value());
@@ -302,7 +318,8 @@ TEST(GrantTableResolve, ScopedRuleGivesItsGrantsAScopeId)
 
 TEST(GrantTableResolve, DenialOverridesAnAllowForItsOrigin)
 {
-    auto resolved = resolve_small(R"({ "windows": ["main"], "local": true, "permissions": ["core:files:allow-write-all", "core:files:deny-write-all"] })");
+    auto resolved = resolve_small(
+        R"({ "windows": ["main"], "local": true, "permissions": ["core:files:allow-write-all", "core:files:deny-write-all"] })");
     ASSERT_FALSE(resolved.is_error()) << resolved.error().message();
     auto const& table = resolved.value();
     EXPECT_EQ(table.allowed.at("plugin:files|write_all").size(), 1u);
@@ -325,7 +342,8 @@ TEST(GrantTableResolve, WebViewPatternsAdmitCallsFromOtherWindows)
 
 TEST(GrantTableResolve, RefusesDataThatDoesNotResolve)
 {
-    std::string const good_capability = R"({ "windows": ["main"], "local": true, "remote": ["${prod_origin}"], "permissions": ["core:default"] })";
+    std::string const good_capability
+        = R"({ "windows": ["main"], "local": true, "remote": ["${prod_origin}"], "permissions": ["core:default"] })";
     struct Case {
         char const* what;
         std::string catalogue;
@@ -339,11 +357,15 @@ TEST(GrantTableResolve, RefusesDataThatDoesNotResolve)
         { "command name with a bar", R"({ "modules": { "core:x": { "commands": ["a|b"], "default": [] } } })", good_capability },
         { "command name not lower case", R"({ "modules": { "core:x": { "commands": ["Run"], "default": [] } } })", good_capability },
         { "commands not texts", R"({ "modules": { "core:x": { "commands": [1], "default": [] } } })", good_capability },
-        { "two commands, one identifier", R"({ "modules": { "core:x": { "commands": ["a_b", "a_b"], "default": [] } } })", good_capability },
-        { "extra rule clashing with a generated one", R"({ "modules": { "core:x": { "commands": ["a"], "default": [], "rules": { "allow-a": {} } } } })", good_capability },
-        { "default entry naming nothing", R"({ "modules": { "core": { "commands": [], "default": ["allow-nothing"] } } })", good_capability },
+        { "two commands, one identifier", R"({ "modules": { "core:x": { "commands": ["a_b", "a_b"], "default": [] } } })",
+            good_capability },
+        { "extra rule clashing with a generated one",
+            R"({ "modules": { "core:x": { "commands": ["a"], "default": [], "rules": { "allow-a": {} } } } })", good_capability },
+        { "default entry naming nothing", R"({ "modules": { "core": { "commands": [], "default": ["allow-nothing"] } } })",
+            good_capability },
         { "default group naming itself", R"({ "modules": { "core": { "commands": [], "default": ["default"] } } })", good_capability },
-        { "groups naming each other", R"({ "modules": { "m": { "commands": [], "default": [], "groups": { "a": ["b"], "b": ["m:a"] } } } })", good_capability },
+        { "groups naming each other",
+            R"({ "modules": { "m": { "commands": [], "default": [], "groups": { "a": ["b"], "b": ["m:a"] } } } })", good_capability },
         { "capability not JSON", small_catalogue, "{" },
         { "capability member misspelt", small_catalogue, R"({ "window": ["main"], "local": true, "permissions": [] })" },
         { "capability local not a boolean", small_catalogue, R"({ "windows": ["main"], "local": "yes", "permissions": [] })" },
@@ -354,7 +376,8 @@ TEST(GrantTableResolve, RefusesDataThatDoesNotResolve)
         { "unterminated placeholder", small_catalogue, R"({ "windows": ["main"], "remote": ["${dev_origin"], "permissions": [] })" },
         { "no context at all", small_catalogue, R"({ "windows": ["main"], "local": false, "permissions": [] })" },
         { "no window or web view", small_catalogue, R"({ "local": true, "permissions": [] })" },
-        { "origin that does not compile", small_catalogue, R"json({ "windows": ["main"], "remote": ["https://example.com/(\\d+)"], "permissions": [] })json" },
+        { "origin that does not compile", small_catalogue,
+            R"json({ "windows": ["main"], "remote": ["https://example.com/(\\d+)"], "permissions": [] })json" },
     };
     for (auto const& c : cases)
         EXPECT_TRUE(GrantTable::resolve(c.catalogue, c.capability, dev_origin, prod_origin).is_error()) << c.what;

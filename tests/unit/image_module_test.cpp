@@ -60,8 +60,7 @@ struct BadNewCase {
     std::string message;
 };
 
-class BadNewImage : public ImageModuleTest
-    , public ::testing::WithParamInterface<BadNewCase> { };
+class BadNewImage : public ImageModuleTest, public ::testing::WithParamInterface<BadNewCase> { };
 
 TEST_P(BadNewImage, FailsAsAnInvalidArgument)
 {
@@ -70,9 +69,8 @@ TEST_P(BadNewImage, FailsAsAnInvalidArgument)
 }
 
 INSTANTIATE_TEST_SUITE_P(ImageModule, BadNewImage,
-    ::testing::Values(
-        BadNewCase { "ShortArray", { { "rgba", { 0, 0, 0, 0, 0, 0, 0 } }, { "width", 1 }, { "height", 2 } },
-            "invalid args `rgba` for command `new`: a 1x2 image needs 8 RGBA bytes, but 7 were given" },
+    ::testing::Values(BadNewCase { "ShortArray", { { "rgba", { 0, 0, 0, 0, 0, 0, 0 } }, { "width", 1 }, { "height", 2 } },
+                          "invalid args `rgba` for command `new`: a 1x2 image needs 8 RGBA bytes, but 7 were given" },
         BadNewCase { "LongArray", { { "rgba", { 0, 0, 0, 0, 0 } }, { "width", 1 }, { "height", 1 } },
             "invalid args `rgba` for command `new`: a 1x1 image needs 4 RGBA bytes, but 5 were given" },
         // 65536 * 65536 * 4 wraps to 0 in 32 bits; the check must not.
@@ -102,9 +100,11 @@ INSTANTIATE_TEST_SUITE_P(ImageModule, BadNewImage,
 TEST_F(ImageModuleTest, DecodingCommandsAlwaysFail)
 {
     auto from_bytes = image("from_bytes", { { "bytes", { 137, 80, 78, 71 } } });
-    EXPECT_EQ(from_bytes.error(), "creating an image from encoded bytes is only supported when image decoding support is enabled in the build");
+    EXPECT_EQ(
+        from_bytes.error(), "creating an image from encoded bytes is only supported when image decoding support is enabled in the build");
     auto from_path = image("from_path", { { "path", "/tmp/icon.png" } });
-    EXPECT_EQ(from_path.error(), "creating an image from a file path is only supported when image decoding support is enabled in the build");
+    EXPECT_EQ(
+        from_path.error(), "creating an image from a file path is only supported when image decoding support is enabled in the build");
     // Their arguments are still checked first.
     EXPECT_EQ(image("from_path", nlohmann::json::object()).error(),
         "invalid args `path` for command `from_path`: command from_path missing required key path");

@@ -95,7 +95,8 @@ TEST_F(MenuModuleTest, NestedOptionsBuildTheWholeTree)
                 { { { "text", "File" },
                       { "items",
                           { { { "id", "open" }, { "text", "Open" }, { "accelerator", "CmdOrCtrl+O" } }, { { "item", "Separator" } },
-                              { { "text", "Recent" }, { "items", { { { "id", "pinned" }, { "text", "Pinned" }, { "checked", true } } } } } } } },
+                              { { "text", "Recent" },
+                                  { "items", { { { "id", "pinned" }, { "text", "Pinned" }, { "checked", true } } } } } } } },
                     { { "id", "quit" }, { "item", "Quit" } } } } });
     ASSERT_EQ(menu_ref.size(), 2u);
     EXPECT_EQ(menu_ref[1], "main-menu");
@@ -141,7 +142,8 @@ TEST_F(MenuModuleTest, NestedOptionsBuildTheWholeTree)
 
 TEST_F(MenuModuleTest, GetFindsDirectItemsById)
 {
-    auto menu_ref = create("Menu", { { "items", { { { "id", "a" }, { "text", "A" } }, { { "id", "b" }, { "text", "B" }, { "checked", false } } } } });
+    auto menu_ref
+        = create("Menu", { { "items", { { { "id", "a" }, { "text", "A" } }, { { "id", "b" }, { "text", "B" }, { "checked", false } } } } });
     auto found = ok("get", { { "rid", menu_ref[0] }, { "kind", "Menu" }, { "id", "b" } });
     ASSERT_TRUE(found.is_array());
     EXPECT_EQ(found[1], "b");
@@ -173,7 +175,8 @@ TEST_F(MenuModuleTest, PropertiesChangeAndReachTheShownMenu)
     EXPECT_EQ(last.text, "Word wrap");
     EXPECT_FALSE(last.enabled);
     EXPECT_TRUE(last.checked);
-    EXPECT_EQ(last.accelerator, (platform::MenuAccelerator { platform::MenuAccelerator::Alt | platform::MenuAccelerator::Shift, platform::MenuKey::letter('W') }));
+    EXPECT_EQ(last.accelerator,
+        (platform::MenuAccelerator { platform::MenuAccelerator::Alt | platform::MenuAccelerator::Shift, platform::MenuKey::letter('W') }));
 
     ASSERT_TRUE(menu("set_accelerator", { { "rid", item[0] }, { "kind", "Check" }, { "accelerator", nullptr } }).ok);
     EXPECT_FALSE(native.updates.back().second.accelerator.has_value());
@@ -183,7 +186,8 @@ TEST_F(MenuModuleTest, InsertRemoveAndRemoveAtReshapeTheMenu)
 {
     auto menu_ref = create("Menu", { { "items", { { { "id", "a" }, { "text", "A" } }, { { "id", "b" }, { "text", "B" } } } } });
     auto rid = menu_ref[0];
-    ASSERT_TRUE(menu("insert", { { "rid", rid }, { "kind", "Menu" }, { "items", { { { "id", "c" }, { "text", "C" } } } }, { "position", 1 } }).ok);
+    ASSERT_TRUE(
+        menu("insert", { { "rid", rid }, { "kind", "Menu" }, { "items", { { { "id", "c" }, { "text", "C" } } } }, { "position", 1 } }).ok);
     EXPECT_EQ(item_ids(rid, "Menu"), (std::vector<std::string> { "a", "c", "b" }));
 
     ASSERT_TRUE(menu("prepend", { { "rid", rid }, { "kind", "Menu" }, { "items", { { { "id", "p" }, { "text", "P" } } } } }).ok);
@@ -195,7 +199,8 @@ TEST_F(MenuModuleTest, InsertRemoveAndRemoveAtReshapeTheMenu)
     auto b = ok("get", { { "rid", rid }, { "kind", "Menu" }, { "id", "b" } });
     ASSERT_TRUE(menu("remove", { { "rid", rid }, { "kind", "Menu" }, { "item", { b[0], "MenuItem" } } }).ok);
     EXPECT_EQ(item_ids(rid, "Menu"), (std::vector<std::string> { "p", "a", "c", "z", "end" }));
-    EXPECT_EQ(menu("remove", { { "rid", rid }, { "kind", "Menu" }, { "item", { b[0], "MenuItem" } } }).error(), "the item is not in this menu");
+    EXPECT_EQ(
+        menu("remove", { { "rid", rid }, { "kind", "Menu" }, { "item", { b[0], "MenuItem" } } }).error(), "the item is not in this menu");
 
     auto removed = ok("remove_at", { { "rid", rid }, { "kind", "Menu" }, { "position", 1 } });
     ASSERT_TRUE(removed.is_array());
@@ -331,7 +336,9 @@ TEST_F(MenuModuleTest, WindowAndAppMenusAnswerTheMenuTheyReplace)
 TEST_F(MenuModuleTest, PopupOpensAtTheGivenPosition)
 {
     auto menu_ref = create("Submenu", { { "text", "Context" }, { "items", { { { "text", "Cut" } } } } });
-    ASSERT_TRUE(menu("popup", { { "rid", menu_ref[0] }, { "kind", "Submenu" }, { "window", "main" }, { "at", { { "Logical", { { "x", 10 }, { "y", 20.5 } } } } } })
+    ASSERT_TRUE(menu("popup",
+        { { "rid", menu_ref[0] }, { "kind", "Submenu" }, { "window", "main" },
+            { "at", { { "Logical", { { "x", 10 }, { "y", 20.5 } } } } } })
                     .ok);
     ASSERT_EQ(native.popups.size(), 1u);
     ASSERT_TRUE(native.popups[0].at.has_value());
@@ -340,7 +347,8 @@ TEST_F(MenuModuleTest, PopupOpensAtTheGivenPosition)
     EXPECT_EQ(native.popups[0].at->y, 20.5);
     EXPECT_EQ(native.popups[0].menu.items.at(0).state.text, "Cut");
 
-    EXPECT_EQ(menu("popup", { { "rid", menu_ref[0] }, { "kind", "Submenu" }, { "at", { { "Sideways", { { "x", 1 }, { "y", 2 } } } } } }).error(),
+    EXPECT_EQ(
+        menu("popup", { { "rid", menu_ref[0] }, { "kind", "Submenu" }, { "at", { { "Sideways", { { "x", 1 }, { "y", 2 } } } } } }).error(),
         R"(invalid args `at` for command `popup`: expected {"Physical": {"x", "y"}} or {"Logical": {"x", "y"}})");
     EXPECT_EQ(menu("popup", { { "rid", menu_ref[0] }, { "kind", "Submenu" }, { "window", "nowhere" } }).error(), "window not found");
 }
@@ -352,9 +360,11 @@ TEST_F(MenuModuleTest, MenusCannotHoldThemselvesOrNestTooDeep)
     auto append = [&](json const& container, json const& item) {
         return menu("append", { { "rid", container[0] }, { "kind", "Submenu" }, { "items", { { item[0], "Submenu" } } } });
     };
-    EXPECT_EQ(append(outer, outer).error(), "invalid args `items` for command `append`: a submenu cannot hold itself or a menu that contains it");
+    EXPECT_EQ(
+        append(outer, outer).error(), "invalid args `items` for command `append`: a submenu cannot hold itself or a menu that contains it");
     ASSERT_TRUE(append(outer, inner).ok);
-    EXPECT_EQ(append(inner, outer).error(), "invalid args `items` for command `append`: a submenu cannot hold itself or a menu that contains it");
+    EXPECT_EQ(
+        append(inner, outer).error(), "invalid args `items` for command `append`: a submenu cannot hold itself or a menu that contains it");
 
     auto root = create("Menu", json::object());
     EXPECT_EQ(menu("append", { { "rid", root[0] }, { "kind", "Menu" }, { "items", { { root[0], "Menu" } } } }).error(),
@@ -386,7 +396,9 @@ TEST_F(MenuModuleTest, SharedItemsMayNotMultiplyTheShownMenuWithoutBound)
     auto level = create("Submenu", { { "text", "leaf" } });
     for (int depth = 0; depth < 30; ++depth) {
         auto up = create("Submenu", { { "text", "level" } });
-        ASSERT_TRUE(menu("append", { { "rid", up[0] }, { "kind", "Submenu" }, { "items", { { level[0], "Submenu" }, { level[0], "Submenu" } } } }).ok);
+        ASSERT_TRUE(
+            menu("append", { { "rid", up[0] }, { "kind", "Submenu" }, { "items", { { level[0], "Submenu" }, { level[0], "Submenu" } } } })
+                .ok);
         level = up;
     }
     auto root = create("Menu", { { "items", { { level[0], "Submenu" } } } });
@@ -472,8 +484,7 @@ struct RefusedCase {
     std::string message;
 };
 
-class MenuRefusals : public MenuModuleTest
-    , public ::testing::WithParamInterface<RefusedCase> { };
+class MenuRefusals : public MenuModuleTest, public ::testing::WithParamInterface<RefusedCase> { };
 
 json substitute(json value, json const& item, json const& menu)
 {
@@ -519,9 +530,11 @@ INSTANTIATE_TEST_SUITE_P(MenuModule, MenuRefusals,
             "invalid args `options` for command `new`: menu item option `item` is missing for a predefined item" },
         RefusedCase { "UnknownPredefined", "new", { { "kind", "Predefined" }, { "options", { { "item", "Explode" } } } },
             R"(invalid args `options` for command `new`: unknown predefined menu item "Explode")" },
-        RefusedCase { "ReferenceOfWrongKind", "append", { { "rid", "$menu" }, { "kind", "Menu" }, { "items", json::array({ json::array({ "$item", "Check" }) }) } },
+        RefusedCase { "ReferenceOfWrongKind", "append",
+            { { "rid", "$menu" }, { "kind", "Menu" }, { "items", json::array({ json::array({ "$item", "Check" }) }) } },
             "The resource id $item is invalid." },
-        RefusedCase { "ReferenceNotAPair", "append", { { "rid", "$menu" }, { "kind", "Menu" }, { "items", json::array({ json::array({ "$item" }) }) } },
+        RefusedCase { "ReferenceNotAPair", "append",
+            { { "rid", "$menu" }, { "kind", "Menu" }, { "items", json::array({ json::array({ "$item" }) }) } },
             "invalid args `items` for command `append`: an item reference must be a list [rid, kind], but got [$item]" },
         RefusedCase { "UnknownReference", "append", { { "rid", "$menu" }, { "kind", "Menu" }, { "items", { { 4000000, "MenuItem" } } } },
             "The resource id 4000000 is invalid." },
@@ -535,7 +548,8 @@ INSTANTIATE_TEST_SUITE_P(MenuModule, MenuRefusals,
         RefusedCase { "IconOfAPlainItem", "set_icon", { { "rid", "$item" }, { "kind", "MenuItem" }, { "icon", nullptr } },
             "`set_icon` does not apply to a MenuItem" },
         RefusedCase { "WindowMenuOfAnItem", "set_as_window_menu", { { "rid", "$item" } }, "The resource id $item is invalid." },
-        RefusedCase { "MissingRid", "items", { { "kind", "Menu" } }, "invalid args `rid` for command `items`: command items missing required key rid" }),
+        RefusedCase { "MissingRid", "items", { { "kind", "Menu" } },
+            "invalid args `rid` for command `items`: command items missing required key rid" }),
     [](auto const& test_case) { return std::string(test_case.param.name); });
 
 } // namespace

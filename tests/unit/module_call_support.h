@@ -36,7 +36,8 @@ struct Answer {
     }
 };
 
-inline Answer invoke(PageBridge& bridge, Caller const& caller, std::string_view module, std::string_view command, nlohmann::json const& payload)
+inline Answer invoke(
+    PageBridge& bridge, Caller const& caller, std::string_view module, std::string_view command, nlohmann::json const& payload)
 {
     std::string key = "plugin%3A" + std::string(module) + "%7C" + std::string(command);
     std::vector<ProtocolResponse> responses;

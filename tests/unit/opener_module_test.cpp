@@ -27,8 +27,14 @@ constexpr auto path_kind = LaunchTarget::Kind::Path;
 // The answer's kind ("ok" or "error") and body.
 using Answer = std::pair<std::string, std::string>;
 
-Answer ok_null() { return { "ok", "null" }; }
-Answer failure(std::string const& message) { return { "error", nlohmann::json(message).dump() }; }
+Answer ok_null()
+{
+    return { "ok", "null" };
+}
+Answer failure(std::string const& message)
+{
+    return { "error", nlohmann::json(message).dump() };
+}
 
 Answer call_opener(GrantTable grants, std::shared_ptr<OpenerModule> module, std::string_view command, nlohmann::json const& payload)
 {
@@ -44,7 +50,8 @@ Answer call_opener(GrantTable grants, std::shared_ptr<OpenerModule> module, std:
 // The files the made-up file system holds.
 PathEnvironment server_files()
 {
-    return made_up_file_system(PathFlavor::Posix, "/srv", { "/", "/srv", "/srv/a.pdf", "/srv/b.pdf", "/srv/secret", "/home/ann/c.txt", "/etc/passwd" });
+    return made_up_file_system(
+        PathFlavor::Posix, "/srv", { "/", "/srv", "/srv/a.pdf", "/srv/b.pdf", "/srv/secret", "/home/ann/c.txt", "/etc/passwd" });
 }
 
 // The compiled-in grants, with open_path granted like reveal_item_in_dir
@@ -54,7 +61,8 @@ GrantTable grants_with_open_path()
     auto grants = compiled_in_grants();
     grants.allowed["plugin:opener|open_path"] = grants.allowed.at("plugin:opener|reveal_item_in_dir");
     auto& scope = grants.module_scopes.at("opener");
-    for (auto const* entry : { R"({"path": "/srv/**"})", R"({"path": "/nowhere", "app": "viewer"})", R"({"path": "/nowhere", "app": "inAppBrowser"})" })
+    for (auto const* entry :
+        { R"({"path": "/srv/**"})", R"({"path": "/nowhere", "app": "viewer"})", R"({"path": "/nowhere", "app": "inAppBrowser"})" })
         scope.allow.push_back(nlohmann::json::parse(entry));
     scope.deny.push_back(nlohmann::json::parse(R"({"path": "/srv/secret"})"));
     return grants;
@@ -78,25 +86,33 @@ TEST_P(OpenerOpening, ChecksTheScopeThenHandsTheTargetToTheLauncher)
     EXPECT_EQ(launcher->opens(), GetParam().opens);
 }
 
-nlohmann::json json(char const* text) { return nlohmann::json::parse(text); }
+nlohmann::json json(char const* text)
+{
+    return nlohmann::json::parse(text);
+}
 
 INSTANTIATE_TEST_SUITE_P(Opener, OpenerOpening,
-    ::testing::Values(
-        OpenCase { "Mailto", "open_url", json(R"({"url": "mailto:ann@example.com"})"), ok_null(), { { std::nullopt, url_kind, "mailto:ann@example.com" } } },
+    ::testing::Values(OpenCase { "Mailto", "open_url", json(R"({"url": "mailto:ann@example.com"})"), ok_null(),
+                          { { std::nullopt, url_kind, "mailto:ann@example.com" } } },
         OpenCase { "Tel", "open_url", json(R"({"url": "tel:+4930123"})"), ok_null(), { { std::nullopt, url_kind, "tel:+4930123" } } },
-        OpenCase { "Http", "open_url", json(R"({"url": "http://example.com/a?b#c"})"), ok_null(), { { std::nullopt, url_kind, "http://example.com/a?b#c" } } },
+        OpenCase { "Http", "open_url", json(R"({"url": "http://example.com/a?b#c"})"), ok_null(),
+            { { std::nullopt, url_kind, "http://example.com/a?b#c" } } },
         OpenCase { "HttpsWithNullProgram", "open_url", json(R"({"url": "https://example.com/", "with": null})"), ok_null(),
             { { std::nullopt, url_kind, "https://example.com/" } } },
-        OpenCase { "Ftp", "open_url", json(R"({"url": "ftp://example.com/f"})"), failure("Not allowed to open url ftp://example.com/f"), {} },
-        OpenCase { "FileUrl", "open_url", json(R"({"url": "file:///etc/passwd"})"), failure("Not allowed to open url file:///etc/passwd"), {} },
-        OpenCase { "CapitalScheme", "open_url", json(R"({"url": "HTTPS://example.com/"})"), failure("Not allowed to open url HTTPS://example.com/"), {} },
+        OpenCase {
+            "Ftp", "open_url", json(R"({"url": "ftp://example.com/f"})"), failure("Not allowed to open url ftp://example.com/f"), {} },
+        OpenCase {
+            "FileUrl", "open_url", json(R"({"url": "file:///etc/passwd"})"), failure("Not allowed to open url file:///etc/passwd"), {} },
+        OpenCase { "CapitalScheme", "open_url", json(R"({"url": "HTTPS://example.com/"})"),
+            failure("Not allowed to open url HTTPS://example.com/"), {} },
         OpenCase { "AnyProgram", "open_url", json(R"({"url": "https://example.com/", "with": "firefox"})"),
             failure("Not allowed to open url https://example.com/ with firefox"), {} },
         OpenCase { "InAppBrowser", "open_url", json(R"({"url": "https://example.com/", "with": "inAppBrowser"})"),
             failure("Not allowed to open url https://example.com/ with inAppBrowser"), {} },
         OpenCase { "EmptyProgram", "open_url", json(R"({"url": "mailto:a@example.com", "with": ""})"),
             failure("Not allowed to open url mailto:a@example.com with "), {} },
-        OpenCase { "NulInUrl", "open_url", json(R"({"url": "https://a.example/\u0000b"})"), failure("strings passed to WinAPI cannot contain NULs"), {} },
+        OpenCase { "NulInUrl", "open_url", json(R"({"url": "https://a.example/\u0000b"})"),
+            failure("strings passed to WinAPI cannot contain NULs"), {} },
         OpenCase { "UrlMissing", "open_url", json(R"({"with": "x"})"),
             failure("invalid args `url` for command `open_url`: command open_url missing required key url"), {} },
         OpenCase { "UrlNotText", "open_url", json(R"({"url": 7})"),
@@ -109,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Opener, OpenerOpening,
         OpenCase { "PathWithOtherProgram", "open_path", json(R"({"path": "/srv/b.pdf", "with": "editor"})"),
             failure("Not allowed to open path /srv/b.pdf with editor"), {} },
         OpenCase { "PathDenied", "open_path", json(R"({"path": "/srv/secret"})"), failure("Not allowed to open path /srv/secret"), {} },
-        OpenCase { "PathOutside", "open_path", json(R"({"path": "../etc/passwd"})"), failure("Not allowed to open path ../etc/passwd"), {} }),
+        OpenCase {
+            "PathOutside", "open_path", json(R"({"path": "../etc/passwd"})"), failure("Not allowed to open path ../etc/passwd"), {} }),
     [](auto const& test) { return std::string(test.param.name); });
 
 TEST(OpenerModule, OpenPathIsRefusedByTheGrantsOfThisProgram)
@@ -224,7 +241,8 @@ TEST(OpenerModule, RevealsFilesOfTheRealFileSystem)
     auto module = std::make_shared<OpenerModule>(true, launcher);
 
     EXPECT_EQ(call_opener(compiled_in_grants(), module, "reveal_item_in_dir", { { "paths", { a, c, b } } }), ok_null());
-    std::vector<RevealGroup> const expected { { folder.path(), { a, b } }, { (std::filesystem::path(folder.path()) / "sub").string(), { c } } };
+    std::vector<RevealGroup> const expected { { folder.path(), { a, b } },
+        { (std::filesystem::path(folder.path()) / "sub").string(), { c } } };
     ASSERT_EQ(launcher->reveals().size(), 1u);
     EXPECT_EQ(launcher->reveals()[0], expected);
 

@@ -40,7 +40,8 @@ TEST_P(RevealPlanning, PreparesEveryPathThenGroupsByParent)
 {
     auto files = GetParam().flavor == PathFlavor::Posix
         ? made_up_file_system(PathFlavor::Posix, "/home/ann", { "/", "/home/ann/a.txt", "/home/ann/b.txt", "/srv/c.txt", "/srv" })
-        : made_up_file_system(PathFlavor::Windows, "C:\\Users\\ann", { "C:\\", "C:\\Users\\ann\\a.txt", "C:\\Users\\ann\\b.txt", "D:\\c.txt" });
+        : made_up_file_system(
+            PathFlavor::Windows, "C:\\Users\\ann", { "C:\\", "C:\\Users\\ann\\a.txt", "C:\\Users\\ann\\b.txt", "D:\\c.txt" });
     EXPECT_EQ(outcome(plan_reveal(GetParam().paths, files)), GetParam().expected);
 }
 
@@ -58,12 +59,14 @@ INSTANTIATE_TEST_SUITE_P(Opener, RevealPlanning,
         RevealCase { "MissingBeforeRootStillSaysMissing", posix, { "/", "/nope" }, "error: path doesn't exist" },
         RevealCase { "Root", posix, { "/home/ann/a.txt", "/" }, "error: Path doesn't have a parent: /" },
         RevealCase { "EmptyPath", posix, { "/home/ann/a.txt", "" }, "error: cannot make an empty path absolute" },
-        RevealCase { "NulInPath", posix, { std::string("/home/ann/a.txt\0/x", 18) }, "error: strings passed to WinAPI cannot contain NULs" },
+        RevealCase {
+            "NulInPath", posix, { std::string("/home/ann/a.txt\0/x", 18) }, "error: strings passed to WinAPI cannot contain NULs" },
         RevealCase { "FirstFailureWins", posix, { "/nope", "" }, "error: path doesn't exist" },
         RevealCase { "VerbatimPrefixIsKeptOnPosix", posix, { "\\\\?\\C:\\a" }, "error: path doesn't exist" },
         RevealCase { "WindowsGroups", windows, { "a.txt", "D:\\c.txt", "C:/Users/ann/b.txt" },
             "C:\\Users\\ann { C:\\Users\\ann\\a.txt C:\\Users\\ann\\b.txt } D:\\ { D:\\c.txt } " },
-        RevealCase { "WindowsVerbatimPrefixGoes", windows, { "\\\\?\\C:\\Users\\ann\\a.txt" }, "C:\\Users\\ann { C:\\Users\\ann\\a.txt } " },
+        RevealCase {
+            "WindowsVerbatimPrefixGoes", windows, { "\\\\?\\C:\\Users\\ann\\a.txt" }, "C:\\Users\\ann { C:\\Users\\ann\\a.txt } " },
         RevealCase { "WindowsDriveRoot", windows, { "C:\\" }, "error: Path doesn't have a parent: C:\\" },
         RevealCase { "WindowsVerbatimDriveRoot", windows, { "\\\\?\\C:\\" }, "error: Path doesn't have a parent: C:\\" },
         RevealCase { "WindowsMissing", windows, { "C:\\Users\\ann\\a.txt", "C:\\nope.txt" }, "error: path doesn't exist" }),
@@ -74,7 +77,8 @@ TEST(RevealPlanning, AnUnreadableCurrentDirectoryFailsRelativePaths)
     auto files = made_up_file_system(PathFlavor::Posix, "/", { "/srv/c.txt" });
     files.current_directory = []() -> ErrorOr<std::string> { return Error::platform_failure("No such file or directory"); };
     EXPECT_EQ(outcome(plan_reveal(std::vector<std::string> { "/srv/c.txt" }, files)), "/srv { /srv/c.txt } ");
-    EXPECT_EQ(outcome(plan_reveal(std::vector<std::string> { "c.txt" }, files)), "error: failed to read current dir: No such file or directory");
+    EXPECT_EQ(
+        outcome(plan_reveal(std::vector<std::string> { "c.txt" }, files)), "error: failed to read current dir: No such file or directory");
 }
 
 } // namespace

@@ -26,7 +26,8 @@ ScopeValues<OpenerScopeEntry> scope_values(nlohmann::json const& allow, nlohmann
 }
 
 // The opener's own module scope in this program.
-nlohmann::json const default_urls = nlohmann::json::parse(R"([{"url": "mailto:*"}, {"url": "tel:*"}, {"url": "http://*"}, {"url": "https://*"}])");
+nlohmann::json const default_urls
+    = nlohmann::json::parse(R"([{"url": "mailto:*"}, {"url": "tel:*"}, {"url": "http://*"}, {"url": "https://*"}])");
 
 std::optional<std::string_view> no_program;
 
@@ -65,7 +66,8 @@ TEST(OpenerScope, ABadValueFailsTheWholeScopeWithTheDeserialisingMessage)
     GrantScope raw { .allow = { nlohmann::json { { "url", "https://*" } }, nlohmann::json { { "url", 7 } } }, .deny = {} };
     auto converted = convert_scope<OpenerScopeEntry>(raw);
     ASSERT_TRUE(converted.is_error());
-    EXPECT_EQ(converted.error().message(), "error deserializing scope: the member \"url\" of a scope entry must be a string, but is number");
+    EXPECT_EQ(
+        converted.error().message(), "error deserializing scope: the member \"url\" of a scope entry must be a string, but is number");
 }
 
 // ---- application rules
@@ -124,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Opener, DefaultUrlScope,
 
 TEST(OpenerScope, DenyEntriesWinOverAllowEntries)
 {
-    auto module = scope_values(default_urls,
-        nlohmann::json::parse(R"([{"url": "https://evil.example/*"}, {"url": "http://*", "app": "curl"}])"));
+    auto module
+        = scope_values(default_urls, nlohmann::json::parse(R"([{"url": "https://evil.example/*"}, {"url": "http://*", "app": "curl"}])"));
     auto grants = scope_values(nlohmann::json::parse(R"([{"url": "https://evil.example/*"}, {"url": "http://*", "app": true}])"));
     OpenerScope scope;
     scope.add(grants).add(module);
@@ -155,7 +157,8 @@ TEST(OpenerScope, PathEntriesNeverMatchUrlsNorUrlEntriesPaths)
 TEST(OpenerScope, RefusalMessagesNameTheTargetAndTheProgram)
 {
     EXPECT_EQ(url_refusal("ftp://example.com/", std::nullopt).message(), "Not allowed to open url ftp://example.com/");
-    EXPECT_EQ(url_refusal("https://example.com/", "inAppBrowser").message(), "Not allowed to open url https://example.com/ with inAppBrowser");
+    EXPECT_EQ(
+        url_refusal("https://example.com/", "inAppBrowser").message(), "Not allowed to open url https://example.com/ with inAppBrowser");
     EXPECT_EQ(path_refusal("/etc/passwd", std::nullopt).message(), "Not allowed to open path /etc/passwd");
     EXPECT_EQ(path_refusal("a b", "").message(), "Not allowed to open path a b with ");
 }
@@ -184,37 +187,27 @@ constexpr auto windows = PathFlavor::Windows;
 INSTANTIATE_TEST_SUITE_P(Opener, PathGlobMatching,
     ::testing::Values(PathGlobCase { posix, "/home/*/docs/*", "/home/ann/docs/a.txt", true },
         PathGlobCase { posix, "/home/*/docs/*", "/home/ann/docs/sub/a.txt", false },
-        PathGlobCase { posix, "/home/*/docs/*", "/home/ann/more/docs/a", false },
-        PathGlobCase { posix, "/home/*", "/home", false },
-        PathGlobCase { posix, "/srv/**", "/srv", true },
-        PathGlobCase { posix, "/srv/**", "/srv/a/b/c", true },
-        PathGlobCase { posix, "/srv/**", "/srvx/a", false },
-        PathGlobCase { posix, "/srv/**/*.pdf", "/srv/a/b/c.pdf", true },
-        PathGlobCase { posix, "/srv/**/*.pdf", "/srv/c.pdf", true },
-        PathGlobCase { posix, "/srv/**/*.pdf", "/srv/a/c.PDF", false },
-        PathGlobCase { posix, "/srv/**/x/**/y", "/srv/x/a/x/b/y", true },
-        PathGlobCase { posix, "/srv/a?c", "/srv/abc", true },
-        PathGlobCase { posix, "/srv/a?c", "/srv/a/c", false },
-        PathGlobCase { posix, "/srv/[ab]", "/srv/b", true },
-        PathGlobCase { posix, "/Srv/*", "/srv/a", false },
-        PathGlobCase { posix, "**", "/anything/at/all", true },
-        PathGlobCase { posix, "*", "/top", false },
-        PathGlobCase { posix, "/srv//a/", "/srv/a", true },
+        PathGlobCase { posix, "/home/*/docs/*", "/home/ann/more/docs/a", false }, PathGlobCase { posix, "/home/*", "/home", false },
+        PathGlobCase { posix, "/srv/**", "/srv", true }, PathGlobCase { posix, "/srv/**", "/srv/a/b/c", true },
+        PathGlobCase { posix, "/srv/**", "/srvx/a", false }, PathGlobCase { posix, "/srv/**/*.pdf", "/srv/a/b/c.pdf", true },
+        PathGlobCase { posix, "/srv/**/*.pdf", "/srv/c.pdf", true }, PathGlobCase { posix, "/srv/**/*.pdf", "/srv/a/c.PDF", false },
+        PathGlobCase { posix, "/srv/**/x/**/y", "/srv/x/a/x/b/y", true }, PathGlobCase { posix, "/srv/a?c", "/srv/abc", true },
+        PathGlobCase { posix, "/srv/a?c", "/srv/a/c", false }, PathGlobCase { posix, "/srv/[ab]", "/srv/b", true },
+        PathGlobCase { posix, "/Srv/*", "/srv/a", false }, PathGlobCase { posix, "**", "/anything/at/all", true },
+        PathGlobCase { posix, "*", "/top", false }, PathGlobCase { posix, "/srv//a/", "/srv/a", true },
         PathGlobCase { posix, "/srv/a", "/srv/b/../a", true },
         PathGlobCase { windows, "C:\\Users\\*\\Documents\\**", "C:\\Users\\ann\\Documents\\a\\b.txt", true },
         PathGlobCase { windows, "C:/Users/*/Documents/**", "C:\\Users\\ann\\Documents", true },
-        PathGlobCase { windows, "C:\\Users\\*", "C:\\Users\\ann\\x", false },
-        PathGlobCase { windows, "C:\\**", "D:\\x", false }));
+        PathGlobCase { windows, "C:\\Users\\*", "C:\\Users\\ann\\x", false }, PathGlobCase { windows, "C:\\**", "D:\\x", false }));
 
 // ---- path check
 
 TEST(OpenerScope, PathsAreJudgedAbsoluteAndWithTheirLinksResolved)
 {
     auto files = made_up_file_system(PathFlavor::Posix, "/home/ann",
-        { "/home/ann/docs/a.txt", "/home/ann/docs/escape", "/home/ann/docs/secret.txt" },
-        { { "/home/ann/docs/escape", "/etc/shadow" } });
-    auto values = scope_values(nlohmann::json::parse(R"([{"path": "/home/ann/docs/**"}])"),
-        nlohmann::json::parse(R"([{"path": "/home/ann/docs/secret*"}])"));
+        { "/home/ann/docs/a.txt", "/home/ann/docs/escape", "/home/ann/docs/secret.txt" }, { { "/home/ann/docs/escape", "/etc/shadow" } });
+    auto values = scope_values(
+        nlohmann::json::parse(R"([{"path": "/home/ann/docs/**"}])"), nlohmann::json::parse(R"([{"path": "/home/ann/docs/secret*"}])"));
     OpenerScope scope;
     scope.add(values);
 

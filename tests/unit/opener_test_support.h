@@ -86,8 +86,8 @@ private:
 
 // A file system that holds exactly `existing` (absolute paths in the
 // flavour's normal form), where `links` maps a path to its canonical form.
-inline PathEnvironment made_up_file_system(PathFlavor flavor, std::string current_directory, std::set<std::string> existing,
-    std::map<std::string, std::string> links = {})
+inline PathEnvironment made_up_file_system(
+    PathFlavor flavor, std::string current_directory, std::set<std::string> existing, std::map<std::string, std::string> links = {})
 {
     PathEnvironment environment;
     environment.rules = PathRules(flavor);

@@ -45,10 +45,8 @@ INSTANTIATE_TEST_SUITE_P(OriginClassifier, OriginClassification,
     ::testing::Values(
         // Where the web view serves the local scheme under its own name.
         OriginCase { custom, {}, {}, "casement://localhost/index.html?x=1", true },
-        OriginCase { custom, {}, {}, "casement://localhost", true },
-        OriginCase { custom, {}, {}, "http://casement.localhost/", true },
-        OriginCase { custom, {}, {}, "https://casement.localhost/", true },
-        OriginCase { custom, {}, {}, "casement://other/", false },
+        OriginCase { custom, {}, {}, "casement://localhost", true }, OriginCase { custom, {}, {}, "http://casement.localhost/", true },
+        OriginCase { custom, {}, {}, "https://casement.localhost/", true }, OriginCase { custom, {}, {}, "casement://other/", false },
         OriginCase { custom, {}, {}, "casement://localhost:8080/", false },
         // The local origin's bare host name is not the program's own.
         OriginCase { custom, {}, {}, "http://localhost:3000/", false },
@@ -57,8 +55,7 @@ INSTANTIATE_TEST_SUITE_P(OriginClassifier, OriginClassification,
         // Where the web view maps it onto http.
         OriginCase { http, {}, {}, "http://casement.localhost/index.html", true },
         OriginCase { http, {}, {}, "https://casement.localhost/", true },
-        OriginCase { http, {}, {}, "http://casement.localhost:81/", true },
-        OriginCase { http, {}, {}, "casement://localhost/", false },
+        OriginCase { http, {}, {}, "http://casement.localhost:81/", true }, OriginCase { http, {}, {}, "casement://localhost/", false },
         // A front end given as an address is the base address.
         OriginCase { custom, "https://front.example:8443/app/", {}, "https://front.example:8443/other?q", true },
         OriginCase { custom, "https://front.example:8443/app/", {}, "https://front.example/", false },

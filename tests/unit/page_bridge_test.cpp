@@ -193,7 +193,8 @@ TEST(PageBridge, BytesPayloadWhereAValueIsNeeded)
     request.headers.erase("Content-Type");
     EXPECT_EQ(fixture.answer(std::move(request)),
         (Answer { "error",
-            "\"invalid args `value` for command `echo`: command echo expected a value for key value but the IPC call used a bytes payload\"" }));
+            "\"invalid args `value` for command `echo`: command echo expected a value for key value but the IPC call used a bytes "
+            "payload\"" }));
 }
 
 TEST(PageBridge, EmptyJsonBodyReachesTheCommandAsAnEmptyObject)
@@ -297,7 +298,8 @@ TEST(PageBridgeMessages, FailureGoesToTheErrorCallback)
 {
     MessageFixture fixture(compiled_in_grants());
     EXPECT_EQ(fixture.post_message(message_text("plugin:window|set_title", { { "label", 5 } })),
-        (std::vector<std::string> { R"(window.__CASEMENT_INTERNALS__.runCallback(22, "Command plugin:window|set_title not allowed by ACL"))" }));
+        (std::vector<std::string> {
+            R"(window.__CASEMENT_INTERNALS__.runCallback(22, "Command plugin:window|set_title not allowed by ACL"))" }));
 }
 
 TEST(PageBridgeMessages, DocumentAddressDecidesTheOrigin)

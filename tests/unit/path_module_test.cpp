@@ -165,9 +165,7 @@ TEST(PathModule, ApplicationFoldersOnLinuxFollowTheXdgHomes)
 
 TEST(PathModule, DirectoryNumbersOutsideTheTableAreInvalidArguments)
 {
-    auto invalid = [](std::string const& inner) {
-        return failure("invalid args `directory` for command `resolve_directory`: " + inner);
-    };
+    auto invalid = [](std::string const& inner) { return failure("invalid args `directory` for command `resolve_directory`: " + inner); };
     std::pair<nlohmann::json, Answer> const cases[] = {
         { 0, invalid("unknown directory 0, expected a number from 1 to 23") },
         { 24, invalid("unknown directory 24, expected a number from 1 to 23") },
@@ -269,7 +267,8 @@ TEST(PathModule, ArgumentsOfTheWrongShape)
         { "normalize", { { "path", 7 } }, "invalid args `path` for command `normalize`: type must be string, but is number" },
         { "join", { { "paths", "a/b" } }, "invalid args `paths` for command `join`: type must be array, but is string" },
         { "resolve", { { "paths", { "a", 1 } } }, "invalid args `paths` for command `resolve`: type must be string, but is number" },
-        { "basename", { { "path", "a" }, { "ext", false } }, "invalid args `ext` for command `basename`: type must be string, but is boolean" },
+        { "basename", { { "path", "a" }, { "ext", false } },
+            "invalid args `ext` for command `basename`: type must be string, but is boolean" },
         { "resolve_directory", { { "directory", 1 }, { "path", { "a" } } },
             "invalid args `path` for command `resolve_directory`: type must be string, but is array" },
     };

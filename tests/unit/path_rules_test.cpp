@@ -20,8 +20,7 @@ std::string describe(PathFlavor flavor, std::string_view input)
 }
 
 // An answer or the failure message, for comparing both in one table.
-template<typename T>
-std::string outcome(ErrorOr<T> const& result)
+template<typename T> std::string outcome(ErrorOr<T> const& result)
 {
     if (result.is_error())
         return "error: " + result.error().message();

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <string>
 
-using casement::PercentEncodeSet;
 using casement::percent_decode;
 using casement::percent_encode;
+using casement::PercentEncodeSet;
 
 TEST(PercentDecode, DecodesValidSequencesAndKeepsTheRest)
 {

@@ -41,7 +41,7 @@ TEST(ShellGlob, MatchesWholeLabelsCaseSensitively)
         { "m?in", "min", false },
         { "m?in", "maain", false },
         { "?", "", false },
-        { "?", "\xc3\xa9", true },      // one character, two bytes
+        { "?", "\xc3\xa9", true }, // one character, two bytes
         { "??", "\xc3\xa9", false },
         { "[!a]ain", "main", true },
         { "[!a]ain", "aain", false },
@@ -52,8 +52,8 @@ TEST(ShellGlob, MatchesWholeLabelsCaseSensitively)
         { "[a-z]ain", "Main", false },
         { "[A-Za-z]ain", "Main", true },
         { "[!a-z]ain", "Main", true },
-        { "[z-a]", "m", false },         // reversed range matches nothing
-        { "[]]", "]", true },            // "]" first in the set is a member
+        { "[z-a]", "m", false }, // reversed range matches nothing
+        { "[]]", "]", true }, // "]" first in the set is a member
         { "[!]]", "a", true },
         { "[!]]", "]", false },
         { "[a-]", "-", true },
@@ -61,18 +61,18 @@ TEST(ShellGlob, MatchesWholeLabelsCaseSensitively)
         { "[*]", "*", true },
         { "[*]", "x", false },
         { "[?]", "?", true },
-        { "[", "[", true },              // unterminated: literal
+        { "[", "[", true }, // unterminated: literal
         { "[ab", "[ab", true },
         { "[ab", "a", false },
         { "[!]", "[!]", true },
-        { ".hidden", ".hidden", true },  // a leading dot is ordinary
+        { ".hidden", ".hidden", true }, // a leading dot is ordinary
         { "?hidden", ".hidden", true },
         { "*hidden", ".hidden", true },
-        { "a/b", "a/b", true },          // so is "/"
+        { "a/b", "a/b", true }, // so is "/"
         { "a?b", "a/b", true },
         { "a*b", "a/x/b", true },
         { "a[/]b", "a/b", true },
-        { "a\\*", "a\\x", true },        // backslash is not an escape
+        { "a\\*", "a\\x", true }, // backslash is not an escape
         { "a\\*", "a*", false },
         { "window-*", "window-1", true },
         { "window-*", "window", false },

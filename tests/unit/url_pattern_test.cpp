@@ -42,7 +42,10 @@ std::string with_lone_surrogates_replaced(std::string const& text)
         int value = 0;
         for (size_t i = position + 2; i < position + 6; ++i) {
             char c = text[i];
-            int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+            int digit = (c >= '0' && c <= '9') ? c - '0'
+                : (c >= 'a' && c <= 'f')       ? c - 'a' + 10
+                : (c >= 'A' && c <= 'F')       ? c - 'A' + 10
+                                               : -1;
             if (digit < 0)
                 return -1;
             value = value * 16 + digit;
@@ -203,8 +206,14 @@ struct CaseOutcome {
     std::string detail; // skip reason or failure description
 };
 
-CaseOutcome skipped(std::string reason) { return { CaseOutcome::Kind::Skipped, std::move(reason) }; }
-CaseOutcome failed(std::string what) { return { CaseOutcome::Kind::Failed, std::move(what) }; }
+CaseOutcome skipped(std::string reason)
+{
+    return { CaseOutcome::Kind::Skipped, std::move(reason) };
+}
+CaseOutcome failed(std::string what)
+{
+    return { CaseOutcome::Kind::Failed, std::move(what) };
+}
 
 CaseOutcome run_case(Json const& entry)
 {
@@ -419,13 +428,15 @@ TEST(UrlPattern, RefusesWhatItCannotMatchAndReportsWhy)
 {
     // Outside the supported subset: a distinct message, never a silent
     // misreading.
-    for (auto const* text : { "https://example.com/:id(\\d+)", "https://example.com/(foo|bar)", "https://:caf\xc3\xa9.example.com", "https://caf\xc3\xa9.example/" }) {
+    for (auto const* text : { "https://example.com/:id(\\d+)", "https://example.com/(foo|bar)", "https://:caf\xc3\xa9.example.com",
+             "https://caf\xc3\xa9.example/" }) {
         auto pattern = UrlPattern::create(text);
         ASSERT_TRUE(pattern.is_error()) << text;
         EXPECT_EQ(pattern.error().kind(), ErrorKind::Unsupported) << text << ": " << pattern.error().message();
     }
     // Invalid in the standard itself.
-    for (auto const* text : { "https://example.com/:id/:id", "https://exa mple.com", "https://example.com:99999", "https://example.com/{", "https://example.com/:", "/relative", "https://example.com/\\" }) {
+    for (auto const* text : { "https://example.com/:id/:id", "https://exa mple.com", "https://example.com:99999", "https://example.com/{",
+             "https://example.com/:", "/relative", "https://example.com/\\" }) {
         auto pattern = UrlPattern::create(text);
         ASSERT_TRUE(pattern.is_error()) << text;
         EXPECT_EQ(pattern.error().kind(), ErrorKind::InvalidInput) << text << ": " << pattern.error().message();

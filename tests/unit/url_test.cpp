@@ -148,8 +148,8 @@ TEST(Url, ReplacesBytesThatAreNotUtf8)
     Case const cases[] = {
         { "http://h/\xFF", "http://h/%EF%BF%BD" },
         { "http://h/?\xC3", "http://h/?%EF%BF%BD" },
-        { "http://h/#\xF0\x9F\x98", "http://h/#%EF%BF%BD" },      // truncated four-byte sequence
-        { "foo:\xE0\x80x", "foo:%EF%BF%BD%EF%BF%BDx" },            // overlong lead, stray continuation
+        { "http://h/#\xF0\x9F\x98", "http://h/#%EF%BF%BD" }, // truncated four-byte sequence
+        { "foo:\xE0\x80x", "foo:%EF%BF%BD%EF%BF%BDx" }, // overlong lead, stray continuation
         { "http://h/\xED\xA0\x80", "http://h/%EF%BF%BD%EF%BF%BD%EF%BF%BD" }, // encoded surrogate
         { "http://h/\xC3\xA9", "http://h/%C3%A9" },
     };

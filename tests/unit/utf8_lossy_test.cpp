@@ -29,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(Utf8, Utf8Lossy,
         // A truncated sequence is one replacement, whatever its length.
         Case { "\xe2\x82", R }, Case { "\xf0\x9f\x98", R }, Case { "\xe2\x82z", std::string(R) + "z" },
         // Overlong forms, surrogates and values above U+10FFFF.
-        Case { "\xc0\xaf", std::string(R) + R }, Case { "\xe0\x80\xaf", std::string(R) + R + R }, Case { "\xed\xa0\x80", std::string(R) + R + R },
-        Case { "\xf4\x90\x80\x80", std::string(R) + R + R + R }, Case { std::string("\0", 1), std::string("\0", 1) }));
+        Case { "\xc0\xaf", std::string(R) + R }, Case { "\xe0\x80\xaf", std::string(R) + R + R },
+        Case { "\xed\xa0\x80", std::string(R) + R + R }, Case { "\xf4\x90\x80\x80", std::string(R) + R + R + R },
+        Case { std::string("\0", 1), std::string("\0", 1) }));
 
 } // namespace

@@ -68,7 +68,10 @@ protected:
         bridge->register_module(std::make_shared<ResourcesModule>(resources));
     }
 
-    Answer call(std::string_view module, std::string_view command, json const& payload) { return invoke(*bridge, caller, module, command, payload); }
+    Answer call(std::string_view module, std::string_view command, json const& payload)
+    {
+        return invoke(*bridge, caller, module, command, payload);
+    }
 
     // The one change a successful call applied to `label`.
     platform::WindowChange applied(std::string_view module, std::string_view command, json const& payload, std::string_view label = "main")
@@ -119,7 +122,8 @@ TEST_F(WindowModuleTest, EveryChangeCommandReachesTheWindowAsItsChange)
         { "window", "set_min_size", { { "value", nullptr } }, change_index<change::MinSize>() },
         { "window", "set_max_size", { { "value", nullptr } }, change_index<change::MaxSize>() },
         { "window", "set_position", { { "value", { { "Physical", { { "x", 1 }, { "y", 2 } } } } } }, change_index<change::Position>() },
-        { "window", "set_cursor_position", { { "value", { { "Physical", { { "x", 1 }, { "y", 2 } } } } } }, change_index<change::CursorPosition>() },
+        { "window", "set_cursor_position", { { "value", { { "Physical", { { "x", 1 }, { "y", 2 } } } } } },
+            change_index<change::CursorPosition>() },
         { "window", "set_size_constraints", { { "value", json::object() } }, change_index<change::Constraints>() },
         { "window", "set_overlay_icon", { { "value", nullptr } }, change_index<change::OverlayIcon>() },
         { "window", "set_effects", { { "value", nullptr } }, change_index<change::Effects>() },
@@ -197,7 +201,8 @@ TEST_F(WindowModuleTest, ChangesCarryTheirValuesInPhysicalPixels)
     EXPECT_EQ(color->green, 11);
     EXPECT_EQ(color->blue, 12);
     EXPECT_EQ(color->alpha, 254);
-    auto listed = std::get<change::WebviewBackgroundColor>(applied("webview", "set_webview_background_color", { { "color", { 1, 2, 3 } } })).color;
+    auto listed
+        = std::get<change::WebviewBackgroundColor>(applied("webview", "set_webview_background_color", { { "color", { 1, 2, 3 } } })).color;
     ASSERT_TRUE(listed);
     EXPECT_EQ(listed->alpha, 255);
 }
@@ -302,8 +307,9 @@ TEST_F(WindowModuleTest, ToggleMaximizeFlipsWhateverTheWindowAllows)
 TEST_F(WindowModuleTest, CreateOpensAWindowFromItsOptions)
 {
     auto answer = call("window", "create",
-        { { "options", { { "label", "notes/2" }, { "url", "/notes?id=2" }, { "title", "Note" }, { "width", 400 }, { "height", 300 },
-                           { "x", 10 }, { "y", 20 }, { "resizable", false }, { "alwaysOnTop", true }, { "unknownOption", 1 } } } });
+        { { "options",
+            { { "label", "notes/2" }, { "url", "/notes?id=2" }, { "title", "Note" }, { "width", 400 }, { "height", 300 }, { "x", 10 },
+                { "y", 20 }, { "resizable", false }, { "alwaysOnTop", true }, { "unknownOption", 1 } } } });
     ASSERT_TRUE(answer.ok) << answer.body;
     ASSERT_EQ(opened.size(), 1u);
     auto const& config = opened[0];
@@ -318,7 +324,8 @@ TEST_F(WindowModuleTest, CreateOpensAWindowFromItsOptions)
     // The page's own address when it names none; an existing label fails.
     ASSERT_TRUE(call("webview", "create_webview_window", { { "options", { { "label", "other" } } } }).ok);
     EXPECT_EQ(opened.back().url.href(), "https://dev.quillet.norvane-apps.com/?desktop=1");
-    EXPECT_EQ(call("window", "create", { { "options", { { "label", "main" } } } }).error(), "a window with the label `main` already exists");
+    EXPECT_EQ(
+        call("window", "create", { { "options", { { "label", "main" } } } }).error(), "a window with the label `main` already exists");
     EXPECT_EQ(opened.size(), 2u);
 }
 

@@ -16,7 +16,7 @@ TEST(WorkerPool, StartsOnFirstUseWithAtLeastOneWorker)
     WorkerPool pool;
     EXPECT_GE(pool.worker_count(), 1u);
     EXPECT_FALSE(pool.started());
-    EXPECT_TRUE(pool.post([] { }));
+    EXPECT_TRUE(pool.post([] {}));
     EXPECT_TRUE(pool.started());
 }
 

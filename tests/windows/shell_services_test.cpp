@@ -61,9 +61,9 @@ std::string resolve_directory(PageBridge& bridge, int number)
 
 TEST(KnownFolders, EveryKindIsAnExistingFolderWithoutATrailingSeparator)
 {
-    for (auto kind : { KnownFolder::Home, KnownFolder::Config, KnownFolder::Data, KnownFolder::LocalData, KnownFolder::Cache, KnownFolder::Temp,
-             KnownFolder::Desktop, KnownFolder::Documents, KnownFolder::Downloads, KnownFolder::Music, KnownFolder::Pictures, KnownFolder::Public,
-             KnownFolder::Templates, KnownFolder::Videos }) {
+    for (auto kind : { KnownFolder::Home, KnownFolder::Config, KnownFolder::Data, KnownFolder::LocalData, KnownFolder::Cache,
+             KnownFolder::Temp, KnownFolder::Desktop, KnownFolder::Documents, KnownFolder::Downloads, KnownFolder::Music,
+             KnownFolder::Pictures, KnownFolder::Public, KnownFolder::Templates, KnownFolder::Videos }) {
         auto folder = known_folder(kind);
         ASSERT_TRUE(folder) << static_cast<int>(kind);
         EXPECT_TRUE(folder->size() >= 3 && (*folder)[1] == ':' && (*folder)[2] == '\\') << *folder;
@@ -125,9 +125,11 @@ protected:
         std::filesystem::remove(windows_form(g_record_file));
         // Wine's browser bridge starts the first program of this list.
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr), ERROR_SUCCESS);
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
         std::wstring browser(g_recording_browser.begin(), g_recording_browser.end());
-        RegSetValueExW(key, L"Browsers", 0, REG_SZ, reinterpret_cast<BYTE const*>(browser.c_str()), static_cast<DWORD>((browser.size() + 1) * sizeof(wchar_t)));
+        RegSetValueExW(key, L"Browsers", 0, REG_SZ, reinterpret_cast<BYTE const*>(browser.c_str()),
+            static_cast<DWORD>((browser.size() + 1) * sizeof(wchar_t)));
         RegCloseKey(key);
     }
 
@@ -174,7 +176,8 @@ ShownWindow window_of_another_process_titled(std::wstring const& text)
             GetWindowThreadProcessId(window, &process);
             wchar_t title[512] {};
             GetWindowTextW(window, title, 512);
-            if (process == GetCurrentProcessId() || !IsWindowVisible(window) || std::wstring(title).find(search->text) == std::wstring::npos)
+            if (process == GetCurrentProcessId() || !IsWindowVisible(window)
+                || std::wstring(title).find(search->text) == std::wstring::npos)
                 return TRUE;
             search->found = { window, process };
             return FALSE;

@@ -69,8 +69,7 @@ void pump(Win32Backend& backend)
 }
 
 // Input travels through the X server: give it time to arrive.
-template<typename Condition>
-void pump_until(Win32Backend& backend, Condition done)
+template<typename Condition> void pump_until(Win32Backend& backend, Condition done)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!done() && std::chrono::steady_clock::now() < deadline)
@@ -146,8 +145,7 @@ TEST_F(Win32WindowTest, MainWindowCannotShrinkBelowItsMinimumInnerSize)
 }
 
 // Turns a switch over and back, checking the flag that shows it.
-template<typename Switch>
-void flip(Window& window, WindowFlag flag)
+template<typename Switch> void flip(Window& window, WindowFlag flag)
 {
     bool before = window.flag(flag);
     EXPECT_TRUE(window.apply(Switch { !before }));
@@ -456,7 +454,8 @@ TEST_F(Win32WindowTest, MonitorsAndTheWindowsMonitorAgree)
     EXPECT_GT(primary->size.width, 0);
     EXPECT_GT(primary->size.height, 0);
     EXPECT_FALSE(backend->available_monitors().empty());
-    auto at_center = backend->monitor_from_point(primary->position.x + primary->size.width / 2, primary->position.y + primary->size.height / 2);
+    auto at_center
+        = backend->monitor_from_point(primary->position.x + primary->size.width / 2, primary->position.y + primary->size.height / 2);
     ASSERT_TRUE(at_center);
     EXPECT_EQ(at_center->name, primary->name);
     EXPECT_FALSE(backend->monitor_from_point(-100000, -100000));

@@ -12,6 +12,9 @@ ChannelModule::ChannelModule(std::shared_ptr<ChannelDataQueue> queue)
     });
 }
 
-std::string_view ChannelModule::name() const { return kChannelModuleName; }
+std::string_view ChannelModule::name() const
+{
+    return kChannelModuleName;
+}
 
 } // namespace casement

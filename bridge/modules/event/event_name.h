@@ -13,8 +13,7 @@
 
 namespace casement {
 
-inline constexpr std::string_view kInvalidEventNameMessage
-    = "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.";
+inline constexpr std::string_view kInvalidEventNameMessage = "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.";
 
 // Text that is not valid UTF-8 is not a valid name.
 bool is_valid_event_name(std::string_view);
@@ -36,8 +35,7 @@ private:
 };
 
 // An argument that must be a JSON string holding a valid name.
-template<>
-struct JsonConversion<EventName> {
+template<> struct JsonConversion<EventName> {
     static ErrorOr<EventName> read(nlohmann::json const& value)
     {
         if (!value.is_string())

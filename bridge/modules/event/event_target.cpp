@@ -50,7 +50,8 @@ ErrorOr<EventTarget> EventTarget::from_json(nlohmann::json const& value)
         }
     }
     if (!known)
-        return Error::invalid_input("unknown variant `" + kind_text + "`, expected one of `Any`, `AnyLabel`, `App`, `Window`, `Webview`, `WebviewWindow`");
+        return Error::invalid_input(
+            "unknown variant `" + kind_text + "`, expected one of `Any`, `AnyLabel`, `App`, `Window`, `Webview`, `WebviewWindow`");
     if (!target.has_label())
         return target;
 

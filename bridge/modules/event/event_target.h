@@ -45,8 +45,7 @@ std::string_view event_target_kind_name(EventTarget::Kind);
 // labels.
 bool event_target_reaches(EventTarget const& emit_target, EventTarget const& listener_target);
 
-template<>
-struct JsonConversion<EventTarget> {
+template<> struct JsonConversion<EventTarget> {
     static ErrorOr<EventTarget> read(nlohmann::json const& value) { return EventTarget::from_json(value); }
 };
 

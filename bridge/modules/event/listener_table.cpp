@@ -11,7 +11,8 @@ Error webview_cannot_take_scripts(std::string_view webview_label)
     return Error::not_found("the web view `" + std::string(webview_label) + "` cannot take scripts");
 }
 
-ErrorOr<EventId> EventListeners::listen(std::shared_ptr<PageScriptSink> const& page, EventName const& event, EventTarget const& target, CallbackId handler)
+ErrorOr<EventId> EventListeners::listen(
+    std::shared_ptr<PageScriptSink> const& page, EventName const& event, EventTarget const& target, CallbackId handler)
 {
     // Wraps after 2^32 registrations.
     EventId id = m_next_id.fetch_add(1, std::memory_order_relaxed);
@@ -71,13 +72,13 @@ void EventListeners::emit_shell_event(std::string_view suffix, nlohmann::json pa
     switch (rule) {
     case ShellEventRule::Window:
         filter = [window_label](EventTarget const& listener) {
-            return (listener.kind == EventTarget::Kind::Window || listener.kind == EventTarget::Kind::WebviewWindow) && listener.label == window_label;
+            return (listener.kind == EventTarget::Kind::Window || listener.kind == EventTarget::Kind::WebviewWindow)
+                && listener.label == window_label;
         };
         break;
     case ShellEventRule::Label:
-        filter = [emit_target = EventTarget::labelled(EventTarget::Kind::AnyLabel, std::string(window_label))](EventTarget const& listener) {
-            return event_target_reaches(emit_target, listener);
-        };
+        filter = [emit_target = EventTarget::labelled(EventTarget::Kind::AnyLabel, std::string(window_label))](
+                     EventTarget const& listener) { return event_target_reaches(emit_target, listener); };
         break;
     case ShellEventRule::All:
         filter = [](EventTarget const&) { return true; };

@@ -17,8 +17,7 @@ struct ByteArray {
 
 ErrorOr<RawBytes> read_byte_array(nlohmann::json const& value);
 
-template<>
-struct JsonConversion<ByteArray> {
+template<> struct JsonConversion<ByteArray> {
     static ErrorOr<ByteArray> read(nlohmann::json const& value)
     {
         auto bytes = TRY(read_byte_array(value));

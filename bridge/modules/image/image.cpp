@@ -21,8 +21,8 @@ ErrorOr<std::shared_ptr<Image>> Image::create(Pixels rgba, uint32_t width, uint3
     if (!expected)
         return Error::invalid_input("a " + dimensions + " image is too large");
     if (rgba.size() != *expected) {
-        return Error::invalid_input("a " + dimensions + " image needs " + std::to_string(*expected) + " RGBA bytes, but " + std::to_string(rgba.size())
-            + " were given");
+        return Error::invalid_input("a " + dimensions + " image needs " + std::to_string(*expected) + " RGBA bytes, but "
+            + std::to_string(rgba.size()) + " were given");
     }
     auto pixels = std::make_shared<Pixels const>(std::move(rgba));
     return std::shared_ptr<Image>(new Image(std::move(pixels), width, height));

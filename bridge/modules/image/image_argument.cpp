@@ -23,7 +23,8 @@ ErrorOr<std::shared_ptr<Image>> resolve_image_argument(
             return call.invalid_argument(name, bytes.error().message());
         return Error::unsupported(std::string(kDecodingBytesUnsupported));
     }
-    return call.invalid_argument(name, "expected an image resource id, a file path or image bytes, but got " + std::string(value.type_name()));
+    return call.invalid_argument(
+        name, "expected an image resource id, a file path or image bytes, but got " + std::string(value.type_name()));
 }
 
 } // namespace casement

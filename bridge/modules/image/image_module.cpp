@@ -32,8 +32,7 @@ ErrorOr<std::shared_ptr<Image>> image_of_call(ResourceTable const& resources, Co
 
 ImageModule::ImageModule(std::shared_ptr<ResourceTable> resources)
 {
-    m_commands
-        .add("new", [resources](CommandCall const& call) { return new_image(*resources, call); })
+    m_commands.add("new", [resources](CommandCall const& call) { return new_image(*resources, call); })
         .add("rgba",
             [resources](CommandCall const& call) -> ErrorOr<InvocationResult> {
                 auto image = TRY(image_of_call(*resources, call));

@@ -52,10 +52,11 @@ std::shared_ptr<MenuNode> build_default_menu(MenuNodeMaker const& make_node, pla
     auto add = [&](std::shared_ptr<MenuNode> child) { menu->insert_child(menu->children().size(), std::move(child)); };
     add(submenu("File", { PredefinedMenuItem::Quit }));
     add(submenu("Edit",
-        { PredefinedMenuItem::Undo, PredefinedMenuItem::Redo, PredefinedMenuItem::Separator, PredefinedMenuItem::Cut, PredefinedMenuItem::Copy,
-            PredefinedMenuItem::Paste, PredefinedMenuItem::Separator, PredefinedMenuItem::SelectAll }));
+        { PredefinedMenuItem::Undo, PredefinedMenuItem::Redo, PredefinedMenuItem::Separator, PredefinedMenuItem::Cut,
+            PredefinedMenuItem::Copy, PredefinedMenuItem::Paste, PredefinedMenuItem::Separator, PredefinedMenuItem::SelectAll }));
     add(submenu("View", { PredefinedMenuItem::Fullscreen }));
-    add(submenu("Window", { PredefinedMenuItem::Minimize, PredefinedMenuItem::Maximize, PredefinedMenuItem::Separator, PredefinedMenuItem::CloseWindow }));
+    add(submenu("Window",
+        { PredefinedMenuItem::Minimize, PredefinedMenuItem::Maximize, PredefinedMenuItem::Separator, PredefinedMenuItem::CloseWindow }));
     add(submenu("Help", { PredefinedMenuItem::About }));
     return menu;
 }

@@ -44,7 +44,8 @@ ErrorOr<MenuItemKind> JsonConversion<MenuItemKind>::read(nlohmann::json const& v
         return Error::invalid_input("expected a menu item kind text, but got " + std::string(value.type_name()));
     if (auto kind = parse_menu_item_kind(*text))
         return *kind;
-    return Error::invalid_input("unknown menu item kind " + write_json(*text) + ", expected one of Menu, MenuItem, Predefined, Submenu, Check, Icon");
+    return Error::invalid_input(
+        "unknown menu item kind " + write_json(*text) + ", expected one of Menu, MenuItem, Predefined, Submenu, Check, Icon");
 }
 
 } // namespace casement

@@ -17,10 +17,12 @@ std::string_view menu_item_kind_name(MenuItemKind);
 std::optional<MenuItemKind> parse_menu_item_kind(std::string_view);
 
 // Menus and submenus hold items.
-inline bool is_container(MenuItemKind kind) { return kind == MenuItemKind::Menu || kind == MenuItemKind::Submenu; }
+inline bool is_container(MenuItemKind kind)
+{
+    return kind == MenuItemKind::Menu || kind == MenuItemKind::Submenu;
+}
 
-template<>
-struct JsonConversion<MenuItemKind> {
+template<> struct JsonConversion<MenuItemKind> {
     static ErrorOr<MenuItemKind> read(nlohmann::json const& value);
 };
 

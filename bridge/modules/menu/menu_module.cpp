@@ -26,7 +26,8 @@ using platform::MenuItemKey;
 
 using Kinds = std::span<MenuItemKind const>;
 
-constexpr std::array kItemsWithText { MenuItemKind::MenuItem, MenuItemKind::Predefined, MenuItemKind::Submenu, MenuItemKind::Check, MenuItemKind::Icon };
+constexpr std::array kItemsWithText { MenuItemKind::MenuItem, MenuItemKind::Predefined, MenuItemKind::Submenu, MenuItemKind::Check,
+    MenuItemKind::Icon };
 constexpr std::array kItemsWithEnabled { MenuItemKind::MenuItem, MenuItemKind::Submenu, MenuItemKind::Check, MenuItemKind::Icon };
 constexpr std::array kItemsWithAccelerator { MenuItemKind::MenuItem, MenuItemKind::Check, MenuItemKind::Icon };
 constexpr std::array kItemsWithIcon { MenuItemKind::Submenu, MenuItemKind::Icon };
@@ -40,7 +41,8 @@ ErrorOr<void> require_kind(CommandCall const& call, MenuNode const& node, Kinds 
         if (node.kind() == kind)
             return {};
     }
-    return Error::invalid_input("`" + std::string(call.command_name()) + "` does not apply to a " + std::string(menu_item_kind_name(node.kind())));
+    return Error::invalid_input(
+        "`" + std::string(call.command_name()) + "` does not apply to a " + std::string(menu_item_kind_name(node.kind())));
 }
 
 InvocationResult nothing()
@@ -108,8 +110,8 @@ public:
         auto& cached = m_channels[ChannelKey { owner.webview_label, owner.origin, id }];
         if (auto channel = cached.channel.lock(); channel && page && cached.page.lock() == page)
             return channel;
-        auto channel
-            = std::make_shared<PageChannel>(PageChannel::page_created(ChannelTarget::of_call(page, call.requesting_address(), m_parked_payloads), id));
+        auto channel = std::make_shared<PageChannel>(
+            PageChannel::page_created(ChannelTarget::of_call(page, call.requesting_address(), m_parked_payloads), id));
         cached = CachedChannel { page, channel };
         if (m_channels.size() >= m_channel_prune_threshold) {
             std::erase_if(m_channels, [](auto const& entry) { return entry.second.channel.expired(); });
@@ -443,8 +445,8 @@ ErrorOr<MenuItemKind> kind_argument(CommandCall const& call, std::optional<MenuI
 
 // Reads one property of a node under the lock.
 template<typename Read>
-ErrorOr<InvocationResult> read_property(State& state, CommandCall const& call, std::optional<MenuItemKind> fixed_kind,
-    Kinds kinds, Read read)
+ErrorOr<InvocationResult> read_property(
+    State& state, CommandCall const& call, std::optional<MenuItemKind> fixed_kind, Kinds kinds, Read read)
 {
     auto rid = TRY(call.argument<ResourceId>("rid"));
     auto kind = TRY(kind_argument(call, fixed_kind));
@@ -457,8 +459,8 @@ ErrorOr<InvocationResult> read_property(State& state, CommandCall const& call, s
 // Changes one property of a node and shows the change. `read_value` reads
 // the command's value argument (after rid and kind), `apply` stores it.
 template<typename ReadValue, typename Apply>
-ErrorOr<InvocationResult> change_property(State& state, CommandCall const& call, std::optional<MenuItemKind> fixed_kind,
-    Kinds kinds, ReadValue read_value, Apply apply)
+ErrorOr<InvocationResult> change_property(
+    State& state, CommandCall const& call, std::optional<MenuItemKind> fixed_kind, Kinds kinds, ReadValue read_value, Apply apply)
 {
     auto rid = TRY(call.argument<ResourceId>("rid"));
     auto kind = TRY(kind_argument(call, fixed_kind));
@@ -507,40 +509,58 @@ MenuModule::MenuModule(std::shared_ptr<ResourceTable> resources, std::shared_ptr
         .add("set_as_window_menu", serve(state, set_as_window_menu))
         .add("set_as_windows_menu_for_nsapp", serve(state, other_system_menu_role))
         .add("set_as_help_menu_for_nsapp", serve(state, other_system_menu_role))
-        .add("text", serve(state, [](State& s, CommandCall const& call) {
-            return read_property(s, call, std::nullopt, kItemsWithText, [](MenuNode& node) { return nlohmann::json(node.state.text); });
-        }))
-        .add("set_text", serve(state, [](State& s, CommandCall const& call) {
-            return change_property(
-                s, call, std::nullopt, kItemsWithText, [&] { return call.argument<std::string>("text"); },
-                [](MenuNode& node, std::string text) { node.state.text = std::move(text); });
-        }))
-        .add("is_enabled", serve(state, [](State& s, CommandCall const& call) {
-            return read_property(s, call, std::nullopt, kItemsWithEnabled, [](MenuNode& node) { return nlohmann::json(node.state.enabled); });
-        }))
-        .add("set_enabled", serve(state, [](State& s, CommandCall const& call) {
-            return change_property(
-                s, call, std::nullopt, kItemsWithEnabled, [&] { return call.argument<bool>("enabled"); },
-                [](MenuNode& node, bool enabled) { node.state.enabled = enabled; });
-        }))
-        .add("set_accelerator", serve(state, [](State& s, CommandCall const& call) {
-            return change_property(
-                s, call, std::nullopt, kItemsWithAccelerator,
-                [&]() -> ErrorOr<std::optional<platform::MenuAccelerator>> {
-                    auto value = TRY(call.optional_argument<nlohmann::json>("accelerator"));
-                    return s.reader(call, "accelerator").accelerator(value.value_or(nullptr));
-                },
-                [](MenuNode& node, std::optional<platform::MenuAccelerator> accelerator) { node.state.accelerator = std::move(accelerator); });
-        }))
-        .add("is_checked", serve(state, [](State& s, CommandCall const& call) {
-            return read_property(
-                s, call, MenuItemKind::Check, kCheckItems, [](MenuNode& node) { return nlohmann::json(node.state.checked); });
-        }))
-        .add("set_checked", serve(state, [](State& s, CommandCall const& call) {
-            return change_property(
-                s, call, MenuItemKind::Check, kCheckItems, [&] { return call.argument<bool>("checked"); },
-                [](MenuNode& node, bool checked) { node.state.checked = checked; });
-        }))
+        .add("text",
+            serve(state,
+                [](State& s, CommandCall const& call) {
+                    return read_property(
+                        s, call, std::nullopt, kItemsWithText, [](MenuNode& node) { return nlohmann::json(node.state.text); });
+                }))
+        .add("set_text",
+            serve(state,
+                [](State& s, CommandCall const& call) {
+                    return change_property(
+                        s, call, std::nullopt, kItemsWithText, [&] { return call.argument<std::string>("text"); },
+                        [](MenuNode& node, std::string text) { node.state.text = std::move(text); });
+                }))
+        .add("is_enabled",
+            serve(state,
+                [](State& s, CommandCall const& call) {
+                    return read_property(
+                        s, call, std::nullopt, kItemsWithEnabled, [](MenuNode& node) { return nlohmann::json(node.state.enabled); });
+                }))
+        .add("set_enabled",
+            serve(state,
+                [](State& s, CommandCall const& call) {
+                    return change_property(
+                        s, call, std::nullopt, kItemsWithEnabled, [&] { return call.argument<bool>("enabled"); },
+                        [](MenuNode& node, bool enabled) { node.state.enabled = enabled; });
+                }))
+        .add("set_accelerator",
+            serve(state,
+                [](State& s, CommandCall const& call) {
+                    return change_property(
+                        s, call, std::nullopt, kItemsWithAccelerator,
+                        [&]() -> ErrorOr<std::optional<platform::MenuAccelerator>> {
+                            auto value = TRY(call.optional_argument<nlohmann::json>("accelerator"));
+                            return s.reader(call, "accelerator").accelerator(value.value_or(nullptr));
+                        },
+                        [](MenuNode& node, std::optional<platform::MenuAccelerator> accelerator) {
+                            node.state.accelerator = std::move(accelerator);
+                        });
+                }))
+        .add("is_checked",
+            serve(state,
+                [](State& s, CommandCall const& call) {
+                    return read_property(
+                        s, call, MenuItemKind::Check, kCheckItems, [](MenuNode& node) { return nlohmann::json(node.state.checked); });
+                }))
+        .add("set_checked",
+            serve(state,
+                [](State& s, CommandCall const& call) {
+                    return change_property(
+                        s, call, MenuItemKind::Check, kCheckItems, [&] { return call.argument<bool>("checked"); },
+                        [](MenuNode& node, bool checked) { node.state.checked = checked; });
+                }))
         .add("set_icon", serve(state, [](State& s, CommandCall const& call) {
             return change_property(
                 s, call, std::nullopt, kItemsWithIcon,

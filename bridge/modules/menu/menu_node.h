@@ -30,8 +30,7 @@ namespace casement {
 inline constexpr size_t kMaxMenuNesting = 100;
 inline constexpr size_t kMaxShownMenuEntries = 10000;
 
-class MenuNode final : public Resource
-    , public std::enable_shared_from_this<MenuNode> {
+class MenuNode final : public Resource, public std::enable_shared_from_this<MenuNode> {
 public:
     MenuNode(MenuItemKind kind, std::string id, platform::MenuItemKey key)
         : m_kind(kind)

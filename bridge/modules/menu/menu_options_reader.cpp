@@ -47,8 +47,7 @@ Error MenuOptionsReader::invalid(std::string const& inner) const
     return m_call.invalid_argument(m_argument, inner);
 }
 
-template<typename T>
-ErrorOr<std::optional<T>> MenuOptionsReader::member(nlohmann::json const& object, std::string_view name) const
+template<typename T> ErrorOr<std::optional<T>> MenuOptionsReader::member(nlohmann::json const& object, std::string_view name) const
 {
     auto const& value = member_value(object, name);
     if (value.is_null())

@@ -74,8 +74,7 @@ private:
     ErrorOr<platform::AboutMetadata> about_metadata(nlohmann::json const& value) const;
     Error invalid(std::string const& inner) const;
 
-    template<typename T>
-    ErrorOr<std::optional<T>> member(nlohmann::json const& object, std::string_view name) const;
+    template<typename T> ErrorOr<std::optional<T>> member(nlohmann::json const& object, std::string_view name) const;
 
     CommandCall const& m_call;
     std::string m_argument;

@@ -9,7 +9,8 @@ namespace {
 ErrorOr<std::string> pattern_text(nlohmann::json const& value, char const* member)
 {
     if (!value.is_string())
-        return Error::invalid_input(std::string("the member \"") + member + "\" of a scope entry must be a string, but is " + value.type_name());
+        return Error::invalid_input(
+            std::string("the member \"") + member + "\" of a scope entry must be a string, but is " + value.type_name());
     return value.get<std::string>();
 }
 
@@ -18,7 +19,8 @@ ErrorOr<std::string> pattern_text(nlohmann::json const& value, char const* membe
 ErrorOr<OpenerScopeEntry> OpenerScopeEntry::from_json(nlohmann::json const& value)
 {
     if (!value.is_object())
-        return Error::invalid_input("a scope entry must be an object with a \"url\" or a \"path\" member, but is " + std::string(value.type_name()));
+        return Error::invalid_input(
+            "a scope entry must be an object with a \"url\" or a \"path\" member, but is " + std::string(value.type_name()));
 
     ApplicationRule application;
     if (auto rule = value.find(application_member); rule != value.end())

@@ -40,8 +40,7 @@ struct OpenerScopeEntry {
     PathPattern const* path_pattern() const { return std::get_if<PathPattern>(&pattern); }
 };
 
-template<>
-struct JsonConversion<OpenerScopeEntry> {
+template<> struct JsonConversion<OpenerScopeEntry> {
     static ErrorOr<OpenerScopeEntry> read(nlohmann::json const& value) { return OpenerScopeEntry::from_json(value); }
 };
 

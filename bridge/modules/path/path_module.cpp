@@ -180,8 +180,7 @@ Command join(std::shared_ptr<PathState const> state)
 }
 
 // A command of one "path" argument answering a text (or failing).
-template<typename Operation>
-Command on_path(std::shared_ptr<PathState const> state, Operation operation)
+template<typename Operation> Command on_path(std::shared_ptr<PathState const> state, Operation operation)
 {
     return [state, operation](CommandCall const& call) -> ErrorOr<InvocationResult> {
         auto path = TRY(call.argument<std::string>("path"));
@@ -216,9 +215,8 @@ PathModule::PathModule(PathModuleEnvironment environment)
     auto state = std::make_shared<PathState const>(PathState { PathRules(environment.flavor), std::move(environment) });
     m_commands.add("resolve_directory", resolve_directory(state))
         .add("resolve", resolve(state))
-        .add("normalize", on_path(state, [](PathRules const& rules, std::string const& path) -> ErrorOr<std::string> {
-            return rules.normalize(path);
-        }))
+        .add("normalize",
+            on_path(state, [](PathRules const& rules, std::string const& path) -> ErrorOr<std::string> { return rules.normalize(path); }))
         .add("join", join(state))
         .add("dirname", on_path(state, [](PathRules const& rules, std::string const& path) { return rules.dirname(path); }))
         .add("extname", on_path(state, [](PathRules const& rules, std::string const& path) { return rules.extname(path); }))

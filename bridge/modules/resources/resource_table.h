@@ -37,8 +37,7 @@ public:
 
     // The object of `rid` as a T. An id that is unknown, closed, or names an
     // object of another type is invalid.
-    template<typename T>
-    ErrorOr<std::shared_ptr<T>> get(ResourceId rid) const
+    template<typename T> ErrorOr<std::shared_ptr<T>> get(ResourceId rid) const
     {
         auto resource = find(rid);
         if (auto typed = std::dynamic_pointer_cast<T>(resource))

@@ -15,8 +15,7 @@ namespace change = platform::change;
 
 namespace {
 
-template<typename Change>
-ChangeReader switch_value()
+template<typename Change> ChangeReader switch_value()
 {
     return [](CommandCall const& call) -> ErrorOr<ScaledChange> {
         auto on = TRY(call.argument<bool>("value"));
@@ -24,8 +23,7 @@ ChangeReader switch_value()
     };
 }
 
-template<typename Change>
-ChangeReader text_value()
+template<typename Change> ChangeReader text_value()
 {
     return [](CommandCall const& call) -> ErrorOr<ScaledChange> {
         auto text = TRY(call.argument<std::string>("value"));
@@ -33,7 +31,10 @@ ChangeReader text_value()
     };
 }
 
-double in_pixels(double value, bool logical, double scale) { return logical ? value * scale : value; }
+double in_pixels(double value, bool logical, double scale)
+{
+    return logical ? value * scale : value;
+}
 
 ErrorOr<std::optional<SizeArgument>> read_size(CommandCall const& call, bool nullable)
 {
@@ -58,8 +59,7 @@ ErrorOr<ScaledChange> read_inner_size(CommandCall const& call)
 }
 
 // The minimum or maximum inner size; null or absent lifts the bound.
-template<typename Change>
-ChangeReader size_bound()
+template<typename Change> ChangeReader size_bound()
 {
     return [](CommandCall const& call) -> ErrorOr<ScaledChange> {
         auto size = TRY(read_size(call, /* nullable */ true));
@@ -71,8 +71,7 @@ ChangeReader size_bound()
     };
 }
 
-template<typename Change>
-ChangeReader position_value()
+template<typename Change> ChangeReader position_value()
 {
     return [](CommandCall const& call) -> ErrorOr<ScaledChange> {
         auto value = TRY(call.argument<nlohmann::json>("value"));
@@ -100,9 +99,11 @@ ErrorOr<ScaledChange> read_size_constraints(CommandCall const& call)
         if (it == value.end() || it->is_null())
             continue;
         // {"Logical": number} or {"Physical": number}.
-        bool shaped = it->is_object() && it->size() == 1 && (it->contains("Logical") || it->contains("Physical")) && it->begin()->is_number();
+        bool shaped
+            = it->is_object() && it->size() == 1 && (it->contains("Logical") || it->contains("Physical")) && it->begin()->is_number();
         if (!shaped || !std::isfinite(it->begin()->get<double>()) || it->begin()->get<double>() < 0)
-            return call.invalid_argument("value", std::string("`") + members[i] + "` must be {\"Logical\": number}, {\"Physical\": number} or null");
+            return call.invalid_argument(
+                "value", std::string("`") + members[i] + "` must be {\"Logical\": number}, {\"Physical\": number} or null");
         bounds[i] = { it->begin()->get<double>(), it->contains("Logical") };
     }
     return ScaledChange([bounds](double scale) -> platform::WindowChange {
@@ -123,7 +124,8 @@ ErrorOr<ScaledChange> read_attention(CommandCall const& call)
     auto type = value->is_object() ? value->find("type") : value->end();
     if (!value->is_object() || type == value->end() || !type->is_string() || (*type != "Critical" && *type != "Informational"))
         return call.invalid_argument("value", "expected {\"type\": \"Critical\"}, {\"type\": \"Informational\"} or null");
-    return unscaled(change::RequestAttention { *type == "Critical" ? platform::AttentionKind::Critical : platform::AttentionKind::Informational });
+    return unscaled(
+        change::RequestAttention { *type == "Critical" ? platform::AttentionKind::Critical : platform::AttentionKind::Informational });
 }
 
 ErrorOr<ScaledChange> read_resize_edge(CommandCall const& call)
@@ -178,7 +180,8 @@ ErrorOr<ScaledChange> read_badge_count(CommandCall const& call)
 ErrorOr<ScaledChange> read_progress(CommandCall const& call)
 {
     auto value = TRY(call.argument<nlohmann::json>("value"));
-    auto invalid = [&] { return call.invalid_argument("value", "expected {\"status\": text or null, \"progress\": number 0-100 or null}"); };
+    auto invalid
+        = [&] { return call.invalid_argument("value", "expected {\"status\": text or null, \"progress\": number 0-100 or null}"); };
     if (!value.is_object())
         return invalid();
     change::ProgressBar progress_bar;

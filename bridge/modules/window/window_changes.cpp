@@ -13,7 +13,8 @@ namespace {
 
 ErrorOr<platform::Rgba> read_color(CommandCall const& call, char const* name, nlohmann::json const& value)
 {
-    auto invalid = [&] { return call.invalid_argument(name, "expected [r, g, b], [r, g, b, a] with numbers 0-255, \"#rrggbb\" or \"#rrggbbaa\""); };
+    auto invalid
+        = [&] { return call.invalid_argument(name, "expected [r, g, b], [r, g, b, a] with numbers 0-255, \"#rrggbb\" or \"#rrggbbaa\""); };
     std::array<uint8_t, 4> channels { 0, 0, 0, 255 };
     if (value.is_array()) {
         if (value.size() != 3 && value.size() != 4)
@@ -61,7 +62,10 @@ Error unsupported_on_platform(CommandCall const& call)
     return Error(ErrorKind::Unsupported, "Command " + std::string(call.command_name()) + " is not supported on this platform");
 }
 
-InvocationResult null_answer() { return InvocationResult::ok_json("null"); }
+InvocationResult null_answer()
+{
+    return InvocationResult::ok_json("null");
+}
 
 ModuleCommand::Function serve_change(platform::Backend& backend, ChangeReader read, ChangeTarget target, char const* not_found)
 {

@@ -40,8 +40,7 @@ using ChangeReader = std::function<ErrorOr<ScaledChange>(CommandCall const&)>;
 ScaledChange unscaled(platform::WindowChange);
 
 // A reader of a change without arguments.
-template<typename Change>
-ChangeReader plain()
+template<typename Change> ChangeReader plain()
 {
     return [](CommandCall const&) -> ErrorOr<ScaledChange> { return unscaled(Change {}); };
 }
@@ -50,8 +49,7 @@ ChangeReader plain()
 // numbers 0-255, "#rrggbb" or "#rrggbbaa"; null or absent for the default.
 ErrorOr<std::optional<platform::Rgba>> read_optional_color(CommandCall const&, char const* name);
 
-template<typename Change>
-ChangeReader color_value()
+template<typename Change> ChangeReader color_value()
 {
     return [](CommandCall const& call) -> ErrorOr<ScaledChange> {
         auto color = TRY(read_optional_color(call, "color"));

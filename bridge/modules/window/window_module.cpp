@@ -22,11 +22,13 @@ nlohmann::json monitor_json(std::optional<platform::Monitor> const& monitor)
     };
 }
 
-InvocationResult answer(nlohmann::json const& value) { return InvocationResult::ok_value(value); }
+InvocationResult answer(nlohmann::json const& value)
+{
+    return InvocationResult::ok_value(value);
+}
 
 // A query of the addressed window.
-template<typename Query>
-ModuleCommand::Function window_query(platform::Backend& backend, Query query)
+template<typename Query> ModuleCommand::Function window_query(platform::Backend& backend, Query query)
 {
     return [&backend, query](CommandCall const& call) -> ErrorOr<InvocationResult> {
         auto* window = TRY(target_window(backend, call));
@@ -43,7 +45,10 @@ nlohmann::json position_json(platform::Position position, bool fractional)
     return { { "x", std::lround(position.x) }, { "y", std::lround(position.y) } };
 }
 
-nlohmann::json size_json(platform::Size size) { return { { "width", std::lround(size.width) }, { "height", std::lround(size.height) } }; }
+nlohmann::json size_json(platform::Size size)
+{
+    return { { "width", std::lround(size.width) }, { "height", std::lround(size.height) } };
+}
 
 ErrorOr<platform::Window*> find_target_window(
     platform::Backend& backend, CommandCall const& call, std::optional<std::string> const& label, char const* not_found)
@@ -68,8 +73,10 @@ WindowModule::WindowModule(platform::Backend& backend, WindowChangeServices cons
             labels.push_back(window->label());
         return answer(labels);
     });
-    m_commands.add("current_monitor", window_query(backend, [](platform::Window& window) { return monitor_json(window.current_monitor()); }));
-    m_commands.add("primary_monitor", [&backend](CommandCall const&) -> ErrorOr<InvocationResult> { return answer(monitor_json(backend.primary_monitor())); });
+    m_commands.add(
+        "current_monitor", window_query(backend, [](platform::Window& window) { return monitor_json(window.current_monitor()); }));
+    m_commands.add("primary_monitor",
+        [&backend](CommandCall const&) -> ErrorOr<InvocationResult> { return answer(monitor_json(backend.primary_monitor())); });
     m_commands.add("available_monitors", [&backend](CommandCall const&) -> ErrorOr<InvocationResult> {
         nlohmann::json monitors = nlohmann::json::array();
         for (auto const& monitor : backend.available_monitors())
@@ -85,8 +92,10 @@ WindowModule::WindowModule(platform::Backend& backend, WindowChangeServices cons
         return answer(position_json(backend.cursor_position(), /* fractional */ true));
     });
     m_commands.add("scale_factor", window_query(backend, [](platform::Window& window) { return nlohmann::json(window.scale_factor()); }));
-    m_commands.add("inner_position", window_query(backend, [](platform::Window& window) { return position_json(window.inner_position()); }));
-    m_commands.add("outer_position", window_query(backend, [](platform::Window& window) { return position_json(window.outer_position()); }));
+    m_commands.add(
+        "inner_position", window_query(backend, [](platform::Window& window) { return position_json(window.inner_position()); }));
+    m_commands.add(
+        "outer_position", window_query(backend, [](platform::Window& window) { return position_json(window.outer_position()); }));
     m_commands.add("inner_size", window_query(backend, [](platform::Window& window) { return size_json(window.inner_size()); }));
     m_commands.add("outer_size", window_query(backend, [](platform::Window& window) { return size_json(window.outer_size()); }));
 
