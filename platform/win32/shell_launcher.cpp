@@ -8,6 +8,7 @@
 // single-threaded COM apartment on first use and stays in it.
 
 #include "platform/launcher.h"
+#include "platform/win32/win32_text.h"
 
 #include "base/verbatim_prefix.h"
 
@@ -31,32 +32,12 @@ namespace {
 
 constexpr char const* kNulRefusal = "strings passed to WinAPI cannot contain NULs";
 
+// Text for the wide Windows calls, which would cut it at a NUL.
 std::optional<std::wstring> to_wide(std::string_view text)
 {
-    if (text.find('\0') != std::string_view::npos || text.size() > static_cast<size_t>(INT_MAX))
+    if (text.find('\0') != std::string_view::npos)
         return {};
-    if (text.empty())
-        return std::wstring();
-    int length = static_cast<int>(text.size());
-    int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-    if (size <= 0)
-        return {};
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), size);
-    return wide;
-}
-
-std::string to_utf8(std::wstring_view text)
-{
-    if (text.empty() || text.size() > static_cast<size_t>(INT_MAX))
-        return {};
-    int length = static_cast<int>(text.size());
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    if (size <= 0)
-        return {};
-    std::string utf8(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), size, nullptr, nullptr);
-    return utf8;
+    return utf8_to_wide(text);
 }
 
 // The system's text for an error code, without its line break.
@@ -65,7 +46,7 @@ std::string system_message(DWORD code)
     LPWSTR buffer = nullptr;
     DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
         code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-    std::string message = length > 0 && buffer ? to_utf8(std::wstring_view(buffer, length)) : std::string();
+    std::string message = length > 0 && buffer ? wide_to_utf8(std::wstring_view(buffer, length)) : std::string();
     LocalFree(buffer);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
         message.pop_back();
@@ -163,7 +144,7 @@ HRESULT open_folder_and_select(ITEMIDLIST const* folder, std::vector<ItemList> c
 ErrorOr<void> open_directory(std::wstring const& target)
 {
     auto absolute = full_path(target).value_or(target);
-    auto stripped = to_wide(without_verbatim_drive_prefix(to_utf8(absolute))).value_or(absolute);
+    auto stripped = to_wide(without_verbatim_drive_prefix(wide_to_utf8(absolute))).value_or(absolute);
     enter_apartment();
     bool shown = false;
     if (auto folder = item_list(stripped)) {

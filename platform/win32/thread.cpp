@@ -1,4 +1,5 @@
 #include "base/fatal.h"
+#include "platform/win32/win32_text.h"
 #include "platform/platform.h"
 
 #include <windows.h>
@@ -12,14 +13,6 @@ struct ThreadStart {
     std::function<void()> body;
 };
 
-std::wstring widen(std::string const& text)
-{
-    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
 DWORD WINAPI thread_main(LPVOID argument)
 {
     std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
@@ -28,7 +21,7 @@ DWORD WINAPI thread_main(LPVOID argument)
     using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
     if (auto kernel = GetModuleHandleW(L"kernel32.dll")) {
         if (auto set = reinterpret_cast<SetDescription>(reinterpret_cast<void*>(GetProcAddress(kernel, "SetThreadDescription"))))
-            set(GetCurrentThread(), widen(start->name).c_str());
+            set(GetCurrentThread(), utf8_to_wide(start->name).value_or(std::wstring()).c_str());
     }
     set_current_thread_name(start->name);
     start->body();
