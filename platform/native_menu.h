@@ -129,6 +129,21 @@ struct MenuKey {
     bool operator==(MenuKey const&) const = default;
 };
 
+// Whether a predefined item is shown on Linux and Windows: the items of
+// another system's application menu have no meaning there.
+inline bool shown_on_this_platform(PredefinedMenuItem item)
+{
+    switch (item) {
+    case PredefinedMenuItem::HideOthers:
+    case PredefinedMenuItem::ShowAll:
+    case PredefinedMenuItem::Services:
+    case PredefinedMenuItem::BringAllToFront:
+        return false;
+    default:
+        return true;
+    }
+}
+
 // A keyboard shortcut: modifiers and one key.
 struct MenuAccelerator {
     enum Modifier : uint8_t { Ctrl = 1, Shift = 2, Alt = 4, Super = 8 };

@@ -254,20 +254,6 @@ GtkWidget* icon_image(MenuIcon const& icon)
     return nullptr;
 }
 
-// Items of other systems' application menus have no meaning here.
-bool shown_on_this_platform(PredefinedMenuItem item)
-{
-    switch (item) {
-    case PredefinedMenuItem::HideOthers:
-    case PredefinedMenuItem::ShowAll:
-    case PredefinedMenuItem::Services:
-    case PredefinedMenuItem::BringAllToFront:
-        return false;
-    default:
-        return true;
-    }
-}
-
 GtkNativeMenus::ShownItem* shown_item_of(gpointer widget)
 {
     return static_cast<GtkNativeMenus::ShownItem*>(g_object_get_data(G_OBJECT(widget), kShownItemKey));

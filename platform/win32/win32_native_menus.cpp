@@ -8,20 +8,6 @@ namespace casement::platform {
 
 namespace {
 
-// Items of other systems' application menus have no meaning here.
-bool shown_on_this_platform(PredefinedMenuItem item)
-{
-    switch (item) {
-    case PredefinedMenuItem::HideOthers:
-    case PredefinedMenuItem::ShowAll:
-    case PredefinedMenuItem::Services:
-    case PredefinedMenuItem::BringAllToFront:
-        return false;
-    default:
-        return true;
-    }
-}
-
 std::wstring default_text(PredefinedMenuItem item)
 {
     switch (item) {
