@@ -24,6 +24,20 @@ set_target_properties(quillet-dev PROPERTIES
     OUTPUT_NAME "Quillet Dev"
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
+# Microsoft's WebView2 loader goes beside the executable, which loads it from
+# there, with the SDK's licence, which covers it.
+install(TARGETS quillet-dev RUNTIME DESTINATION .)
+if(CASEMENT_WEBVIEW2_FOUND)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/WebView2Loader.dll ${CMAKE_BINARY_DIR}/WebView2-LICENSE.txt
+        COMMAND ${CMAKE_COMMAND} -E copy ${CASEMENT_WEBVIEW2_LOADER} ${CMAKE_BINARY_DIR}/WebView2Loader.dll
+        COMMAND ${CMAKE_COMMAND} -E copy ${CASEMENT_WEBVIEW2_LICENSE} ${CMAKE_BINARY_DIR}/WebView2-LICENSE.txt
+        DEPENDS ${CASEMENT_WEBVIEW2_LOADER} ${CASEMENT_WEBVIEW2_LICENSE})
+    add_custom_target(webview2_loader ALL DEPENDS ${CMAKE_BINARY_DIR}/WebView2Loader.dll ${CMAKE_BINARY_DIR}/WebView2-LICENSE.txt)
+    add_dependencies(quillet-dev webview2_loader)
+    install(FILES ${CASEMENT_WEBVIEW2_LOADER} DESTINATION .)
+    install(FILES ${CASEMENT_WEBVIEW2_LICENSE} DESTINATION . RENAME WebView2-LICENSE.txt)
+endif()
+
 if(CASEMENT_BUILD_TESTS)
     enable_testing()
     add_subdirectory(${PROJECT_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests/windows)

@@ -1,7 +1,19 @@
 # The Win32 backend of the Windows edition. Everything it imports is a
 # system DLL; the WebView2 loader and the newer DPI calls are looked up at
-# run time.
+# run time. The web view host needs Microsoft's WebView2 SDK
+# (cmake/webview2-sdk.cmake).
+if(CASEMENT_WEBVIEW2_FOUND)
+    set(_webview_host_sources
+        ${CMAKE_CURRENT_LIST_DIR}/webview2/environment_options.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/webview2/scheme_address.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_environments.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_host.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_request.cpp)
+else()
+    set(_webview_host_sources ${CMAKE_CURRENT_LIST_DIR}/no_webview_host.cpp)
+endif()
 add_library(casement_backend STATIC
+    ${_webview_host_sources}
     ${CMAKE_CURRENT_LIST_DIR}/random.cpp
     ${CMAKE_CURRENT_LIST_DIR}/thread.cpp
     ${CMAKE_CURRENT_LIST_DIR}/known_folders.cpp
@@ -21,4 +33,7 @@ add_library(casement_backend STATIC
 casement_layer_root(casement_backend FOLDERS platform/win32)
 target_compile_definitions(casement_backend PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 target_link_libraries(casement_backend PUBLIC casement_platform_interface PRIVATE casement_warnings
-    user32 gdi32 shell32 ole32 uuid comctl32 advapi32 bcrypt)
+    user32 gdi32 shell32 shlwapi ole32 uuid comctl32 advapi32 bcrypt)
+if(CASEMENT_WEBVIEW2_FOUND)
+    target_link_libraries(casement_backend PRIVATE casement_webview2_sdk)
+endif()

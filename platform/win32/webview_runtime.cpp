@@ -11,8 +11,6 @@ namespace casement::platform {
 
 namespace {
 
-// The loader ships beside the executable; it is loaded from there by its
-// full path, never from the current directory.
 HMODULE load_loader()
 {
     std::vector<wchar_t> path(MAX_PATH);
@@ -32,11 +30,16 @@ HMODULE load_loader()
 
 } // namespace
 
+HMODULE webview_loader()
+{
+    static HMODULE const loader = load_loader();
+    return loader;
+}
+
 bool webview_runtime_installed()
 {
     using GetVersion = HRESULT(STDAPICALLTYPE*)(PCWSTR browser_executable_folder, LPWSTR * version);
-    // The loader stays loaded: the web view is created through it later.
-    HMODULE loader = load_loader();
+    HMODULE loader = webview_loader();
     if (!loader)
         return false;
     auto get_version

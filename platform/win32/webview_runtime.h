@@ -1,6 +1,13 @@
 #pragma once
 
+#include <windows.h>
+
 namespace casement::platform {
+
+// The WebView2 loader (WebView2Loader.dll), loaded once from the
+// executable's folder, never from the current directory; null when it is
+// missing. It stays loaded for the life of the process.
+HMODULE webview_loader();
 
 // Asks the WebView2 loader (WebView2Loader.dll, beside the executable) for the version of an installed runtime, with no
 // runtime folder of our own, so the loader's standard environment variables

@@ -54,12 +54,14 @@ ErrorOr<std::unique_ptr<Win32Backend>> Win32Backend::create_on_this_thread()
     SetWindowLongPtrW(backend->m_dispatcher, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(backend.get()));
 
     backend->m_runtime_available = webview_runtime_installed();
+    backend->m_webview_hosts = WebViewHosts::create();
     return backend;
 }
 
 Win32Backend::~Win32Backend()
 {
     m_windows.clear();
+    m_webview_hosts.reset();
     if (m_dispatcher) {
         SetWindowLongPtrW(m_dispatcher, GWLP_USERDATA, 0);
         DestroyWindow(m_dispatcher);
@@ -134,7 +136,23 @@ ErrorOr<Window*> Win32Backend::create_window(WindowConfig const& config, WebView
         show_runtime_missing_dialog();
         return Error::unsupported("the web view runtime is not available");
     }
-    return static_cast<Window*>(TRY(create_native_window(config, setup, icon)));
+    auto* window = TRY(create_native_window(config, setup, icon));
+    if (m_webview_hosts) {
+        auto host = m_webview_hosts->create_host(*window, config, setup);
+        if (host.is_error()) {
+            DestroyWindow(window->handle());
+            return host.release_error();
+        }
+        window->attach_webview(host.release_value());
+    }
+    return static_cast<Window*>(window);
+}
+
+void Win32Backend::stop_with_error(Error error)
+{
+    if (!m_ready_error)
+        m_ready_error = std::move(error);
+    PostQuitMessage(0);
 }
 
 ErrorOr<Win32Window*> Win32Backend::create_native_window(WindowConfig const& config, WebViewSetup const& setup, RgbaImage const& icon)

@@ -42,6 +42,9 @@ public:
 
     // Called by a window from its WM_DESTROY.
     void window_destroyed(Win32Window*);
+    // Ends the event loop; run() returns `error`. For failures after start-up
+    // that leave the program unusable (a web view the engine could not make).
+    void stop_with_error(Error);
 
 private:
     Win32Backend() = default;
@@ -55,6 +58,8 @@ private:
     std::deque<std::function<void()>> m_posted;
     std::vector<std::unique_ptr<Win32Window>> m_windows;
     Win32NativeMenus m_menus { *this };
+    // Null in a build without the WebView2 SDK.
+    std::unique_ptr<WebViewHosts> m_webview_hosts;
     std::optional<Error> m_ready_error;
 };
 

@@ -20,8 +20,11 @@ class FileDropTarget final : public IDropTarget {
 public:
     // Registers a target for the window; null when OLE refuses.
     static FileDropTarget* attach(Win32Window&);
-    // Revokes the registration and lets go of the target; null is fine.
+    // Revokes the registrations and lets go of the target; null is fine.
     static void detach(FileDropTarget*);
+    // Takes drops over `child` too, a window of this process inside the
+    // window (the web view engine's), in place of that window's own target.
+    void cover(HWND child);
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
@@ -42,9 +45,9 @@ private:
     std::atomic<ULONG> m_references { 1 };
     Win32Window* m_window;
     HWND m_handle { nullptr };
+    std::vector<HWND> m_covered;
     bool m_has_files { false };
 };
-#pragma GCC diagnostic pop
 #pragma GCC diagnostic pop
 
 // The file paths a data object carries (CF_HDROP), in UTF-8.

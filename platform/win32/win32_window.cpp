@@ -126,6 +126,7 @@ ErrorOr<std::unique_ptr<Win32Window>> Win32Window::create(
 
 Win32Window::~Win32Window()
 {
+    m_webview.reset();
     if (m_window) {
         SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
         DestroyWindow(m_window);
@@ -163,9 +164,21 @@ IDropTarget* Win32Window::drop_target() const
     return m_drop_target;
 }
 
-void Win32Window::evaluate_script(std::string const&)
+void Win32Window::cover_with_drop_target(HWND child)
 {
-    // The window has no web view yet: there is no page to run scripts in.
+    if (m_drop_target)
+        m_drop_target->cover(child);
+}
+
+void Win32Window::attach_webview(std::unique_ptr<WebViewHost> webview)
+{
+    m_webview = std::move(webview);
+}
+
+void Win32Window::evaluate_script(std::string const& script)
+{
+    if (m_webview)
+        m_webview->evaluate_script(script);
 }
 
 std::string Win32Window::title() const
@@ -361,8 +374,18 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
     case WM_SIZE:
-    case WM_MOVE:
+        if (m_webview)
+            m_webview->client_area_changed();
         report_geometry();
+        break;
+    case WM_MOVE:
+        if (m_webview)
+            m_webview->window_moved();
+        report_geometry();
+        break;
+    case WM_SETFOCUS:
+        if (m_webview)
+            m_webview->window_focused();
         break;
     case WM_GETMINMAXINFO:
         fill_size_limits(*reinterpret_cast<MINMAXINFO*>(lparam));
@@ -399,6 +422,8 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         DestroyWindow(m_window);
         return 0;
     case WM_DESTROY: {
+        if (m_webview)
+            m_webview->close();
         FileDropTarget::detach(m_drop_target);
         m_drop_target = nullptr;
         report(WindowEvent { .kind = WindowEvent::Kind::Destroyed });

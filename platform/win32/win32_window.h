@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/win32/webview_host.h"
 
 #include <windows.h>
 
@@ -39,6 +40,11 @@ public:
     HWND handle() const { return m_window; }
     // Where files dragged onto the window go; null when drops are off.
     IDropTarget* drop_target() const;
+    // Lets the window's drop target take drops over `child` too.
+    void cover_with_drop_target(HWND child);
+    // The web view in the client area; null until one is attached.
+    WebViewHost* webview() { return m_webview.get(); }
+    void attach_webview(std::unique_ptr<WebViewHost>);
     WebViewClient* client() const { return m_client; }
     Win32Backend& backend() { return m_backend; }
 
@@ -85,6 +91,7 @@ private:
     std::optional<FullscreenRestore> m_fullscreen_restore;
     std::optional<Theme> m_forced_theme;
     FileDropTarget* m_drop_target { nullptr };
+    std::unique_ptr<WebViewHost> m_webview;
     // Last reported geometry, to report only real changes.
     Size m_reported_size {};
     Position m_reported_position {};

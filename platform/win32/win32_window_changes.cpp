@@ -440,26 +440,57 @@ public:
     bool operator()(change::ThemeOverride const& change) { return window_changes::set_theme(m_window, change.theme); }
     bool operator()(change::Icon const& change) { return window_changes::set_icon(m_window, change.image); }
 
-    // What this window cannot do yet: its web view arrives with the WebView2
-    // host, and Windows has no workspaces, badges or window effects of this kind.
+    // The web view's own changes; a window without one cannot make them.
+    bool operator()(change::BackgroundColor const& change)
+    {
+        return with_webview([&](auto& web) { return web.set_background(change.color); });
+    }
+    bool operator()(change::WebviewBackgroundColor const& change)
+    {
+        return with_webview([&](auto& web) { return web.set_background(change.color); });
+    }
+    bool operator()(change::WebviewShow const&)
+    {
+        return with_webview([](auto& web) { return web.set_visible(true); });
+    }
+    bool operator()(change::WebviewHide const&)
+    {
+        return with_webview([](auto& web) { return web.set_visible(false); });
+    }
+    bool operator()(change::WebviewFocus const&)
+    {
+        return with_webview([](auto& web) { return web.focus(); });
+    }
+    bool operator()(change::WebviewZoom const& change)
+    {
+        return with_webview([&](auto& web) { return web.set_zoom(change.factor); });
+    }
+    bool operator()(change::ClearBrowsingData const&)
+    {
+        return with_webview([](auto& web) { return web.clear_browsing_data(); });
+    }
+    bool operator()(change::Print const&)
+    {
+        return with_webview([](auto& web) { return web.print(); });
+    }
+
+    // Windows has no workspaces, badges or window effects of this kind.
     bool operator()(change::Shadow const&) { return false; }
     bool operator()(change::VisibleOnAllWorkspaces const&) { return false; }
     bool operator()(change::CursorIcon const&) { return false; }
     bool operator()(change::TitleBarStyle const&) { return false; }
     bool operator()(change::BadgeCount const&) { return false; }
     bool operator()(change::ProgressBar const&) { return false; }
-    bool operator()(change::BackgroundColor const&) { return false; }
     bool operator()(change::OverlayIcon const&) { return false; }
     bool operator()(change::Effects const&) { return false; }
-    bool operator()(change::WebviewShow const&) { return false; }
-    bool operator()(change::WebviewHide const&) { return false; }
-    bool operator()(change::WebviewFocus const&) { return false; }
-    bool operator()(change::WebviewZoom const&) { return false; }
-    bool operator()(change::WebviewBackgroundColor const&) { return false; }
-    bool operator()(change::ClearBrowsingData const&) { return false; }
-    bool operator()(change::Print const&) { return false; }
 
 private:
+    template<typename Change> bool with_webview(Change change)
+    {
+        auto* web = m_window.webview();
+        return web && change(*web);
+    }
+
     Win32Window& m_window;
 };
 

@@ -1,0 +1,383 @@
+#include "platform/win32/webview2/webview2_host.h"
+#include "platform/win32/webview2/com_handler.h"
+#include "platform/win32/webview2/message_endpoint_script.h"
+#include "platform/win32/webview2/scheme_address.h"
+#include "platform/win32/webview2/webview2_environments.h"
+#include "platform/win32/webview2/webview2_request.h"
+#include "platform/win32/win32_backend.h"
+#include "platform/win32/win32_text.h"
+#include "platform/win32/win32_window.h"
+
+#include <cstdio>
+
+namespace casement::platform {
+
+namespace {
+
+template<typename Interface> ComPtr<Interface> query(IUnknown* object, IID const& id)
+{
+    ComPtr<Interface> result;
+    if (object)
+        object->QueryInterface(id, reinterpret_cast<void**>(result.GetAddressOf()));
+    return result;
+}
+
+} // namespace
+
+ErrorOr<std::unique_ptr<WebView2Host>> WebView2Host::create(
+    WebView2Environments& environments, Win32Window& window, WindowConfig const& config, WebViewSetup const& setup)
+{
+    std::unique_ptr<WebView2Host> host(new WebView2Host(window));
+    auto address = utf8_to_wide(config.url.href());
+    if (!address)
+        return Error::invalid_input("the window's address is not valid UTF-8");
+    host->m_address = std::move(*address);
+    host->m_scripts.push_back(utf8_to_wide(kMessageEndpointScript).value_or(L""));
+    for (auto const& script : setup.startup_scripts) {
+        auto wide = utf8_to_wide(script);
+        if (!wide)
+            return Error::invalid_input("a start-up script is not valid UTF-8");
+        host->m_scripts.push_back(std::move(*wide));
+    }
+    host->m_schemes = setup.schemes;
+    host->m_settings = Settings {
+        .scripts_enabled = !config.javascript_disabled,
+        .zoom_control_enabled = config.zoom_hotkeys_enabled,
+        .autofill_enabled = config.general_autofill_enabled,
+        .transparent = config.transparent,
+        .take_file_drops = config.drag_drop_enabled,
+        .https = config.use_https_scheme,
+        .user_agent = config.user_agent ? utf8_to_wide(*config.user_agent) : std::nullopt,
+    };
+    host->m_visible = config.visible;
+
+    std::weak_ptr<WebView2Host*> self = host->m_self;
+    environments.with_environment(
+        setup.data_folder, setup.browser_arguments, [self](HRESULT result, ICoreWebView2Environment* environment) {
+            if (auto alive = self.lock())
+                (*alive)->environment_ready(result, environment);
+        });
+    return host;
+}
+
+WebView2Host::~WebView2Host()
+{
+    close();
+}
+
+void WebView2Host::failed(char const* step, HRESULT result)
+{
+    // Without its web view the window shows nothing: the program cannot go on.
+    std::fprintf(stderr, "The web view of window '%s' could not be created: %s failed (0x%08lx)\n", m_window.label().c_str(), step,
+        static_cast<unsigned long>(result));
+    m_window.backend().stop_with_error(Error::platform_failure("the web view could not be created"));
+}
+
+void WebView2Host::environment_ready(HRESULT result, ICoreWebView2Environment* environment)
+{
+    if (m_closed)
+        return;
+    if (FAILED(result) || !environment)
+        return failed("creating the engine environment", FAILED(result) ? result : E_UNEXPECTED);
+    m_environment = environment;
+    std::weak_ptr<WebView2Host*> self = m_self;
+    HRESULT started = with_handler(ControllerCreated::make([self](HRESULT created, ICoreWebView2Controller* controller) -> HRESULT {
+        if (auto host = self.lock())
+            (*host)->controller_ready(created, controller);
+        return S_OK;
+    }),
+        [&](auto* handler) { return environment->CreateCoreWebView2Controller(m_window.handle(), handler); });
+    if (FAILED(started))
+        failed("creating the web view", started);
+}
+
+void WebView2Host::controller_ready(HRESULT result, ICoreWebView2Controller* controller)
+{
+    if (m_closed) {
+        if (controller)
+            controller->Close();
+        return;
+    }
+    if (FAILED(result) || !controller)
+        return failed("creating the web view", FAILED(result) ? result : E_UNEXPECTED);
+    m_controller = controller;
+    if (FAILED(controller->get_CoreWebView2(&m_web_view)) || !m_web_view)
+        return failed("reaching the web view", E_UNEXPECTED);
+    if (HRESULT configured = configure(); FAILED(configured))
+        return failed("setting up the web view", configured);
+    install_script(0);
+}
+
+HRESULT WebView2Host::configure()
+{
+    ComPtr<ICoreWebView2Settings> settings;
+    if (HRESULT result = m_web_view->get_Settings(&settings); FAILED(result) || !settings)
+        return FAILED(result) ? result : E_UNEXPECTED;
+    // Developer tools stay off for every web view, whatever the entry says.
+    settings->put_AreDevToolsEnabled(FALSE);
+    settings->put_IsZoomControlEnabled(m_settings.zoom_control_enabled);
+    settings->put_IsScriptEnabled(m_settings.scripts_enabled);
+    settings->put_IsWebMessageEnabled(TRUE);
+    if (m_settings.user_agent) {
+        if (auto settings2 = query<ICoreWebView2Settings2>(settings.Get(), IID_ICoreWebView2Settings2))
+            settings2->put_UserAgent(m_settings.user_agent->c_str());
+    }
+    if (!m_settings.autofill_enabled) {
+        if (auto settings4 = query<ICoreWebView2Settings4>(settings.Get(), IID_ICoreWebView2Settings4))
+            settings4->put_IsGeneralAutofillEnabled(FALSE);
+    }
+    if (m_settings.transparent)
+        set_background(Rgba { 0, 0, 0, 0 });
+    if (m_settings.take_file_drops) {
+        // Files dropped on the window are the shell's: the engine must not
+        // open them in place of the page.
+        if (auto controller4 = query<ICoreWebView2Controller4>(m_controller.Get(), IID_ICoreWebView2Controller4))
+            controller4->put_AllowExternalDrop(FALSE);
+        cover_engine_windows();
+    }
+    client_area_changed();
+
+    std::weak_ptr<WebView2Host*> self = m_self;
+    EventRegistrationToken token {};
+    for (auto const& scheme : m_schemes) {
+        auto filter = utf8_to_wide(scheme_filter(scheme, m_settings.https)).value_or(L"");
+        if (HRESULT result = m_web_view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+            FAILED(result))
+            return result;
+    }
+    HRESULT result = with_handler(ResourceRequested::make([self](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* arguments) {
+        auto host = self.lock();
+        return host ? (*host)->resource_requested(arguments) : S_OK;
+    }),
+        [&](auto* handler) { return m_web_view->add_WebResourceRequested(handler, &token); });
+    if (FAILED(result))
+        return result;
+    result = with_handler(MessageReceived::make([self](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* arguments) {
+        auto host = self.lock();
+        return host ? (*host)->message_received(arguments) : S_OK;
+    }),
+        [&](auto* handler) { return m_web_view->add_WebMessageReceived(handler, &token); });
+    if (FAILED(result))
+        return result;
+    result = with_handler(NavigationStarting::make([self](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) {
+        auto host = self.lock();
+        if (host && (*host)->m_window.client())
+            (*host)->m_window.client()->page_load_started((*host)->m_window);
+        return S_OK;
+    }),
+        [&](auto* handler) { return m_web_view->add_NavigationStarting(handler, &token); });
+    if (FAILED(result))
+        return result;
+    return with_handler(
+        AcceleratorKeyPressed::make([self](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* arguments) {
+            auto host = self.lock();
+            return host ? (*host)->accelerator_pressed(arguments) : S_OK;
+        }),
+        [&](auto* handler) { return m_controller->add_AcceleratorKeyPressed(handler, &token); });
+}
+
+// The scripts go in one after the other, so the engine keeps their order;
+// the page is loaded once the last one is in.
+void WebView2Host::install_script(size_t index)
+{
+    if (m_closed)
+        return;
+    if (index == m_scripts.size())
+        return navigate();
+    std::weak_ptr<WebView2Host*> self = m_self;
+    HRESULT started = with_handler(ScriptAdded::make([self, index](HRESULT result, LPCWSTR) -> HRESULT {
+        auto host = self.lock();
+        if (!host)
+            return S_OK;
+        if (FAILED(result))
+            (*host)->failed("installing a start-up script", result);
+        else
+            (*host)->install_script(index + 1);
+        return S_OK;
+    }),
+        [&](auto* handler) { return m_web_view->AddScriptToExecuteOnDocumentCreated(m_scripts[index].c_str(), handler); });
+    if (FAILED(started))
+        failed("installing a start-up script", started);
+}
+
+void WebView2Host::navigate()
+{
+    m_navigated = true;
+    if (HRESULT result = m_web_view->Navigate(m_address.c_str()); FAILED(result))
+        failed("loading the page", result);
+}
+
+// The engine's own child windows, which it makes inside the client area,
+// would take dropped files for themselves: the window's target takes them.
+void WebView2Host::cover_engine_windows()
+{
+    EnumChildWindows(
+        m_window.handle(),
+        [](HWND child, LPARAM data) -> BOOL {
+            DWORD process = 0;
+            GetWindowThreadProcessId(child, &process);
+            if (process == GetCurrentProcessId())
+                reinterpret_cast<Win32Window*>(data)->cover_with_drop_target(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&m_window));
+}
+
+HRESULT WebView2Host::resource_requested(ICoreWebView2WebResourceRequestedEventArgs* arguments)
+{
+    auto* client = m_window.client();
+    ComPtr<ICoreWebView2WebResourceRequest> request;
+    if (!client || !arguments || FAILED(arguments->get_Request(&request)))
+        return S_OK;
+    auto read = read_engine_request(request.Get(), m_schemes, m_settings.https);
+    if (!read)
+        return S_OK;
+    ComPtr<ICoreWebView2Deferral> deferral;
+    if (FAILED(arguments->GetDeferral(&deferral)) || !deferral)
+        return S_OK;
+    auto respond = deferred_responder(m_window.backend(), m_environment, arguments, std::move(deferral));
+    client->scheme_request(m_window, read->scheme, std::move(read->request), std::move(respond));
+    return S_OK;
+}
+
+// Only the top-level document's messages reach this event, and the address
+// is the engine's record of that document, not anything the page says.
+HRESULT WebView2Host::message_received(ICoreWebView2WebMessageReceivedEventArgs* arguments)
+{
+    auto* client = m_window.client();
+    LPWSTR source = nullptr;
+    LPWSTR text = nullptr;
+    if (!client || !arguments || FAILED(arguments->get_Source(&source)))
+        return S_OK;
+    std::string document_address = wide_to_utf8(source ? source : L"");
+    CoTaskMemFree(source);
+    // A message that is not a string is not one of the bridge's.
+    if (FAILED(arguments->TryGetWebMessageAsString(&text)) || !text)
+        return S_OK;
+    std::string message = wide_to_utf8(text);
+    CoTaskMemFree(text);
+    client->message_posted(m_window, std::move(message), std::move(document_address));
+    return S_OK;
+}
+
+// Keys pressed inside the web view reach the window's menu accelerators.
+HRESULT WebView2Host::accelerator_pressed(ICoreWebView2AcceleratorKeyPressedEventArgs* arguments)
+{
+    COREWEBVIEW2_KEY_EVENT_KIND kind {};
+    UINT key = 0;
+    INT lparam = 0;
+    if (!arguments || FAILED(arguments->get_KeyEventKind(&kind)) || FAILED(arguments->get_VirtualKey(&key))
+        || FAILED(arguments->get_KeyEventLParam(&lparam)))
+        return S_OK;
+    if (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN && kind != COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN)
+        return S_OK;
+    MSG message {};
+    message.hwnd = m_window.handle();
+    message.message = kind == COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN ? WM_KEYDOWN : WM_SYSKEYDOWN;
+    message.wParam = key;
+    message.lParam = lparam;
+    if (m_window.backend().win32_menus().translate_accelerator(message))
+        arguments->put_Handled(TRUE);
+    return S_OK;
+}
+
+void WebView2Host::evaluate_script(std::string const& script)
+{
+    // Before the first navigation there is no page to run it in.
+    if (m_closed || !m_navigated)
+        return;
+    if (auto wide = utf8_to_wide(script))
+        m_web_view->ExecuteScript(wide->c_str(), nullptr);
+}
+
+void WebView2Host::client_area_changed()
+{
+    if (!m_controller)
+        return;
+    if (IsIconic(m_window.handle())) {
+        // Nothing to draw while minimised.
+        m_controller->put_IsVisible(FALSE);
+        return;
+    }
+    RECT bounds {};
+    GetClientRect(m_window.handle(), &bounds);
+    m_controller->put_Bounds(bounds);
+    m_controller->put_IsVisible(m_visible);
+}
+
+void WebView2Host::window_moved()
+{
+    if (m_controller)
+        m_controller->NotifyParentWindowPositionChanged();
+}
+
+void WebView2Host::window_focused()
+{
+    if (m_controller && m_visible)
+        m_controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
+
+void WebView2Host::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (m_controller)
+        m_controller->Close();
+    m_web_view.Reset();
+    m_controller.Reset();
+    m_environment.Reset();
+}
+
+bool WebView2Host::set_visible(bool visible)
+{
+    m_visible = visible;
+    client_area_changed();
+    return true;
+}
+
+bool WebView2Host::focus()
+{
+    window_focused();
+    return true;
+}
+
+bool WebView2Host::set_zoom(double factor)
+{
+    return !m_controller || SUCCEEDED(m_controller->put_ZoomFactor(factor));
+}
+
+// The engine draws its background either opaque or fully transparent.
+bool WebView2Host::set_background(std::optional<Rgba> color)
+{
+    auto controller2 = query<ICoreWebView2Controller2>(m_controller.Get(), IID_ICoreWebView2Controller2);
+    if (!m_controller)
+        return true;
+    if (!controller2)
+        return false;
+    Rgba chosen = color.value_or(Rgba { 255, 255, 255, 255 });
+    COREWEBVIEW2_COLOR engine_color { static_cast<BYTE>(chosen.alpha == 0 ? 0 : 255), chosen.red, chosen.green, chosen.blue };
+    return SUCCEEDED(controller2->put_DefaultBackgroundColor(engine_color));
+}
+
+bool WebView2Host::clear_browsing_data()
+{
+    auto web_view13 = query<ICoreWebView2_13>(m_web_view.Get(), IID_ICoreWebView2_13);
+    ComPtr<ICoreWebView2Profile> profile;
+    if (!web_view13 || FAILED(web_view13->get_Profile(&profile)))
+        return false;
+    auto profile2 = query<ICoreWebView2Profile2>(profile.Get(), IID_ICoreWebView2Profile2);
+    if (!profile2)
+        return false;
+    using Cleared = ComHandler<ICoreWebView2ClearBrowsingDataCompletedHandler, IID_ICoreWebView2ClearBrowsingDataCompletedHandler, HRESULT>;
+    return SUCCEEDED(
+        with_handler(Cleared::make([](HRESULT) { return S_OK; }), [&](auto* handler) { return profile2->ClearBrowsingDataAll(handler); }));
+}
+
+bool WebView2Host::print()
+{
+    auto web_view16 = query<ICoreWebView2_16>(m_web_view.Get(), IID_ICoreWebView2_16);
+    return web_view16 && SUCCEEDED(web_view16->ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND_BROWSER));
+}
+
+} // namespace casement::platform

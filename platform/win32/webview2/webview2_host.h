@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/win32/webview2/webview2_sdk.h"
+#include "platform/win32/webview_host.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace casement::platform {
+
+class WebView2Environments;
+
+// One window's WebView2 web view. Creation runs in steps the engine
+// completes asynchronously: the environment of the data folder, the
+// controller in the window's client area, its settings and event handlers,
+// the start-up scripts one after the other in order, and finally the
+// navigation to the window's address.
+class WebView2Host final : public WebViewHost {
+public:
+    static ErrorOr<std::unique_ptr<WebView2Host>> create(WebView2Environments&, Win32Window&, WindowConfig const&, WebViewSetup const&);
+    ~WebView2Host() override;
+
+    void evaluate_script(std::string const& script) override;
+    void client_area_changed() override;
+    void window_moved() override;
+    void window_focused() override;
+    void close() override;
+
+    bool set_visible(bool) override;
+    bool focus() override;
+    bool set_zoom(double factor) override;
+    bool set_background(std::optional<Rgba>) override;
+    bool clear_browsing_data() override;
+    bool print() override;
+
+private:
+    struct Settings {
+        bool scripts_enabled { true };
+        bool zoom_control_enabled { false };
+        bool autofill_enabled { true };
+        bool transparent { false };
+        bool take_file_drops { true };
+        bool https { false };
+        std::optional<std::wstring> user_agent;
+    };
+
+    WebView2Host(Win32Window& window)
+        : m_window(window)
+    {
+    }
+
+    void environment_ready(HRESULT, ICoreWebView2Environment*);
+    void controller_ready(HRESULT, ICoreWebView2Controller*);
+    HRESULT configure();
+    void install_script(size_t index);
+    void navigate();
+    void failed(char const* step, HRESULT);
+
+    HRESULT resource_requested(ICoreWebView2WebResourceRequestedEventArgs*);
+    HRESULT message_received(ICoreWebView2WebMessageReceivedEventArgs*);
+    HRESULT accelerator_pressed(ICoreWebView2AcceleratorKeyPressedEventArgs*);
+    void cover_engine_windows();
+
+    Win32Window& m_window;
+    // Engine callbacks hold a weak reference to this: a window may be
+    // destroyed before the engine answers.
+    std::shared_ptr<WebView2Host*> m_self { std::make_shared<WebView2Host*>(this) };
+    Settings m_settings;
+    std::wstring m_address;
+    // The message endpoint first, then the shell's start-up scripts.
+    std::vector<std::wstring> m_scripts;
+    std::vector<std::string> m_schemes;
+    bool m_visible { true };
+    bool m_navigated { false };
+    bool m_closed { false };
+
+    ComPtr<ICoreWebView2Environment> m_environment;
+    ComPtr<ICoreWebView2Controller> m_controller;
+    ComPtr<ICoreWebView2> m_web_view;
+};
+
+} // namespace casement::platform

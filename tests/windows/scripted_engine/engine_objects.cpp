@@ -1,0 +1,374 @@
+#include "engine_objects.h"
+
+#include <oleidl.h>
+
+#include <cstring>
+
+namespace scripted_engine {
+
+namespace {
+
+Controller* g_controller = nullptr;
+
+// What the real engine does with files dropped on its own window: takes
+// them (and would open them in place of the page).
+class EngineDropTarget final : public ComObject<IDropTarget> {
+public:
+    EngineDropTarget()
+        : ComObject({ &IID_IDropTarget })
+    {
+    }
+    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override { return take(effect); }
+    HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override { return take(effect); }
+    HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD* effect) override
+    {
+        log({ { "event", "engine_took_drop" } });
+        return take(effect);
+    }
+
+private:
+    static HRESULT take(DWORD* effect)
+    {
+        *effect = DROPEFFECT_COPY;
+        return S_OK;
+    }
+};
+
+HWND make_view(HWND parent)
+{
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSW view_class {};
+        view_class.lpfnWndProc = DefWindowProcW;
+        view_class.hInstance = GetModuleHandleW(nullptr);
+        view_class.lpszClassName = L"ScriptedEngineView";
+        RegisterClassW(&view_class);
+        registered = true;
+    }
+    RECT client {};
+    GetClientRect(parent, &client);
+    HWND view = CreateWindowExW(0, L"ScriptedEngineView", L"", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom, parent, nullptr,
+        GetModuleHandleW(nullptr), nullptr);
+    auto* target = new EngineDropTarget();
+    RegisterDragDrop(view, target);
+    target->Release();
+    return view;
+}
+
+std::string read_all(IStream* stream)
+{
+    std::string bytes;
+    if (!stream)
+        return bytes;
+    char chunk[4096];
+    ULONG read = 0;
+    while (SUCCEEDED(stream->Read(chunk, sizeof(chunk), &read)) && read > 0)
+        bytes.append(chunk, read);
+    return bytes;
+}
+
+// "*" stands for any run of characters, as in the engine's filters.
+bool wildcard_match(wchar_t const* pattern, wchar_t const* text)
+{
+    if (*pattern == L'\0')
+        return *text == L'\0';
+    if (*pattern == L'*')
+        return wildcard_match(pattern + 1, text) || (*text && wildcard_match(pattern, text + 1));
+    return *text == *pattern && wildcard_match(pattern + 1, text + 1);
+}
+
+} // namespace
+
+std::string narrow(LPCWSTR text)
+{
+    if (!text)
+        return {};
+    int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(length > 0 ? length - 1 : 0, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), length, nullptr, nullptr);
+    return out;
+}
+
+std::wstring widen(std::string const& text)
+{
+    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(length, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
+    return out;
+}
+
+HRESULT copy_out(std::wstring const& text, LPWSTR* out)
+{
+    size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    *out = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+    std::memcpy(*out, text.c_str(), bytes);
+    return S_OK;
+}
+
+Controller* current_controller()
+{
+    return g_controller;
+}
+
+// ---- the web view
+
+WebView::~WebView()
+{
+    if (m_settings)
+        m_settings->Release();
+}
+
+HRESULT WebView::get_Settings(ICoreWebView2Settings** settings)
+{
+    if (!m_settings)
+        m_settings = new Settings();
+    m_settings->AddRef();
+    *settings = m_settings;
+    return S_OK;
+}
+
+HRESULT WebView::get_Source(LPWSTR* uri)
+{
+    return copy_out(m_source, uri);
+}
+
+HRESULT WebView::Navigate(LPCWSTR uri)
+{
+    log({ { "event", "navigate" }, { "uri", narrow(uri) } });
+    m_source = uri;
+    std::wstring address = uri;
+    AddRef();
+    later([this, address] {
+        auto* arguments = new NavigationArgs(address);
+        for (auto const& handler : m_navigation_handlers)
+            handler->Invoke(this, arguments);
+        arguments->Release();
+        Release();
+    });
+    return S_OK;
+}
+
+HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
+    LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler)
+{
+    std::string text = narrow(script);
+    log({ { "event", "script" }, { "text", text }, { "navigated", navigated() } });
+    // The page's bridge holds the run's invocation key; a page's own calls
+    // present it, so the scenario's requests may too.
+    static constexpr char marker[] = "invokeKey = JSON.parse('\"";
+    if (auto at = text.find(marker); at != std::string::npos)
+        m_invocation_key = text.substr(at + sizeof(marker) - 1, 20);
+    int id = ++m_scripts;
+    Held<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> held(handler);
+    later([held, id] {
+        if (held)
+            held->Invoke(S_OK, widen("script-" + std::to_string(id)).c_str());
+    });
+    return S_OK;
+}
+
+HRESULT WebView::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler)
+{
+    log({ { "event", "execute" }, { "text", narrow(script) } });
+    Held<ICoreWebView2ExecuteScriptCompletedHandler> held(handler);
+    later([held] {
+        if (held)
+            held->Invoke(S_OK, L"null");
+    });
+    return S_OK;
+}
+
+HRESULT WebView::AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context)
+{
+    log({ { "event", "filter" }, { "uri", narrow(uri) }, { "context", static_cast<int>(context) } });
+    m_filters.emplace_back(uri);
+    return S_OK;
+}
+
+HRESULT WebView::add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler, EventRegistrationToken* token)
+{
+    m_resource_handlers.emplace_back(handler);
+    token->value = static_cast<int64_t>(m_resource_handlers.size());
+    return S_OK;
+}
+
+HRESULT WebView::add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler, EventRegistrationToken* token)
+{
+    m_message_handlers.emplace_back(handler);
+    token->value = static_cast<int64_t>(m_message_handlers.size());
+    return S_OK;
+}
+
+HRESULT WebView::add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler, EventRegistrationToken* token)
+{
+    m_navigation_handlers.emplace_back(handler);
+    token->value = static_cast<int64_t>(m_navigation_handlers.size());
+    return S_OK;
+}
+
+bool WebView::matches_filter(std::wstring const& uri) const
+{
+    for (auto const& filter : m_filters) {
+        if (wildcard_match(filter.c_str(), uri.c_str()))
+            return true;
+    }
+    return false;
+}
+
+void WebView::fire_resource_requested(ICoreWebView2WebResourceRequestedEventArgs* arguments)
+{
+    for (auto const& handler : m_resource_handlers)
+        handler->Invoke(this, arguments);
+}
+
+void WebView::fire_message(ICoreWebView2WebMessageReceivedEventArgs* arguments)
+{
+    for (auto const& handler : m_message_handlers)
+        handler->Invoke(this, arguments);
+}
+
+// ---- the controller
+
+Controller::~Controller()
+{
+    if (g_controller == this)
+        g_controller = nullptr;
+    m_web_view->Release();
+}
+
+HRESULT Controller::get_IsVisible(BOOL* visible)
+{
+    *visible = m_visible;
+    return S_OK;
+}
+
+HRESULT Controller::put_IsVisible(BOOL visible)
+{
+    if (visible != m_visible)
+        log({ { "event", "visible" }, { "value", visible != FALSE } });
+    m_visible = visible;
+    ShowWindow(m_view, visible ? SW_SHOWNA : SW_HIDE);
+    return S_OK;
+}
+
+HRESULT Controller::get_Bounds(RECT* bounds)
+{
+    *bounds = m_bounds;
+    return S_OK;
+}
+
+HRESULT Controller::put_Bounds(RECT bounds)
+{
+    if (!EqualRect(&bounds, &m_bounds))
+        log({ { "event", "bounds" }, { "left", bounds.left }, { "top", bounds.top }, { "right", bounds.right },
+            { "bottom", bounds.bottom } });
+    m_bounds = bounds;
+    MoveWindow(m_view, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
+    return S_OK;
+}
+
+HRESULT Controller::put_ZoomFactor(double factor)
+{
+    log({ { "event", "zoom" }, { "value", factor } });
+    return S_OK;
+}
+
+HRESULT Controller::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason)
+{
+    log({ { "event", "focus" }, { "reason", static_cast<int>(reason) } });
+    return S_OK;
+}
+
+HRESULT Controller::add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler, EventRegistrationToken* token)
+{
+    m_accelerator_handlers.emplace_back(handler);
+    token->value = static_cast<int64_t>(m_accelerator_handlers.size());
+    return S_OK;
+}
+
+bool Controller::fire_accelerator(ICoreWebView2AcceleratorKeyPressedEventArgs* arguments)
+{
+    for (auto const& handler : m_accelerator_handlers)
+        handler->Invoke(this, arguments);
+    BOOL handled = FALSE;
+    arguments->get_Handled(&handled);
+    return handled != FALSE;
+}
+
+HRESULT Controller::get_ParentWindow(HWND* parent)
+{
+    *parent = m_parent;
+    return S_OK;
+}
+
+HRESULT Controller::NotifyParentWindowPositionChanged()
+{
+    return S_OK;
+}
+
+HRESULT Controller::Close()
+{
+    log({ { "event", "close" } });
+    if (IsWindow(m_view)) {
+        RevokeDragDrop(m_view);
+        DestroyWindow(m_view);
+    }
+    return S_OK;
+}
+
+HRESULT Controller::get_CoreWebView2(ICoreWebView2** web_view)
+{
+    m_web_view->AddRef();
+    *web_view = m_web_view;
+    return S_OK;
+}
+
+HRESULT Controller::put_DefaultBackgroundColor(COREWEBVIEW2_COLOR color)
+{
+    log({ { "event", "background" }, { "rgba", { color.R, color.G, color.B, color.A } } });
+    return S_OK;
+}
+
+HRESULT Controller::get_AllowExternalDrop(BOOL* allow)
+{
+    *allow = m_allow_external_drop;
+    return S_OK;
+}
+
+HRESULT Controller::put_AllowExternalDrop(BOOL allow)
+{
+    log({ { "event", "setting" }, { "name", "external_drop_allowed" }, { "value", allow != FALSE } });
+    m_allow_external_drop = allow;
+    return S_OK;
+}
+
+// ---- the environment
+
+HRESULT Environment::CreateCoreWebView2Controller(HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler)
+{
+    log({ { "event", "controller" }, { "parent_is_window", IsWindow(parent) != FALSE } });
+    Held<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> held(handler);
+    later([held, parent] {
+        auto* controller = new Controller(parent, make_view(parent));
+        g_controller = controller;
+        held->Invoke(S_OK, controller);
+        // The host holds its own reference; the engine keeps this one, as
+        // the real engine keeps its controllers until they are closed.
+    });
+    return S_OK;
+}
+
+HRESULT Environment::CreateWebResourceResponse(
+    IStream* content, int status, LPCWSTR reason, LPCWSTR headers, ICoreWebView2WebResourceResponse** response)
+{
+    *response = new Response(status, narrow(reason), narrow(headers), read_all(content));
+    return S_OK;
+}
+
+HRESULT Environment::get_BrowserVersionString(LPWSTR* version)
+{
+    return copy_out(L"131.0.2903.40", version);
+}
+
+} // namespace scripted_engine

@@ -1,0 +1,531 @@
+// The scripted engine's loader entry points and its scenario: a list of
+// steps, read from the file that CASEMENT_SCRIPTED_ENGINE_SCENARIO names,
+// played on the host's main thread once the host has loaded its page. Every
+// call the host makes and every answer it gives goes to the log that
+// CASEMENT_SCRIPTED_ENGINE_LOG names, one JSON object a line.
+//
+// Steps (strings may hold "{key}", the invocation key the host installed):
+//   {"request": {"method", "uri", "headers": {name: value}, "body"}}
+//       a web resource request; logs the host's response once complete
+//   {"message": {"source", "text"}}   a web message from the top document
+//   {"drop": {"paths": [...], "x", "y"}}
+//       files dropped over the engine's window, through whichever OLE
+//       target the window or its parents have
+//   {"accelerator": {"key": virtual key}}   a key pressed in the web view
+//   {"wait": milliseconds}
+//   {"close": true}   asks the host's window to close
+
+#include "engine_objects.h"
+
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <cstdio>
+#include <deque>
+
+namespace scripted_engine {
+
+namespace {
+
+std::FILE* g_log = nullptr;
+std::deque<std::function<void()>> g_later;
+
+std::string environment_variable(wchar_t const* name)
+{
+    wchar_t value[32768];
+    DWORD length = GetEnvironmentVariableW(name, value, 32768);
+    return length > 0 && length < 32768 ? narrow(value) : std::string();
+}
+
+std::string with_key(std::string text)
+{
+    auto* controller = current_controller();
+    std::string key = controller ? controller->web_view().invocation_key() : std::string();
+    for (size_t at = text.find("{key}"); at != std::string::npos; at = text.find("{key}", at + key.size()))
+        text.replace(at, 5, key);
+    return text;
+}
+
+// ---- a web resource request and its parts
+
+class HeaderIterator final : public ComObject<ICoreWebView2HttpHeadersCollectionIterator> {
+public:
+    explicit HeaderIterator(std::vector<std::pair<std::wstring, std::wstring>> headers)
+        : ComObject({ &IID_ICoreWebView2HttpHeadersCollectionIterator })
+        , m_headers(std::move(headers))
+    {
+    }
+    HRESULT STDMETHODCALLTYPE GetCurrentHeader(LPWSTR* name, LPWSTR* value) override
+    {
+        if (m_at >= m_headers.size())
+            return E_INVALIDARG;
+        copy_out(m_headers[m_at].first, name);
+        return copy_out(m_headers[m_at].second, value);
+    }
+    HRESULT STDMETHODCALLTYPE get_HasCurrentHeader(BOOL* has) override
+    {
+        *has = m_at < m_headers.size();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE MoveNext(BOOL* has) override
+    {
+        if (m_at < m_headers.size())
+            ++m_at;
+        *has = m_at < m_headers.size();
+        return S_OK;
+    }
+
+private:
+    std::vector<std::pair<std::wstring, std::wstring>> m_headers;
+    size_t m_at { 0 };
+};
+
+class Headers final : public ComObject<ICoreWebView2HttpRequestHeaders> {
+public:
+    explicit Headers(std::vector<std::pair<std::wstring, std::wstring>> headers)
+        : ComObject({ &IID_ICoreWebView2HttpRequestHeaders })
+        , m_headers(std::move(headers))
+    {
+    }
+    HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) override
+    {
+        for (auto const& [each, text] : m_headers) {
+            if (lstrcmpiW(each.c_str(), name) == 0)
+                return copy_out(text, value);
+        }
+        return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+    }
+    HRESULT STDMETHODCALLTYPE GetHeaders(LPCWSTR, ICoreWebView2HttpHeadersCollectionIterator**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Contains(LPCWSTR name, BOOL* contains) override
+    {
+        LPWSTR value = nullptr;
+        *contains = SUCCEEDED(GetHeader(name, &value));
+        CoTaskMemFree(value);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetHeader(LPCWSTR, LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE RemoveHeader(LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIterator(ICoreWebView2HttpHeadersCollectionIterator** iterator) override
+    {
+        *iterator = new HeaderIterator(m_headers);
+        return S_OK;
+    }
+
+private:
+    std::vector<std::pair<std::wstring, std::wstring>> m_headers;
+};
+
+class Request final : public ComObject<ICoreWebView2WebResourceRequest> {
+public:
+    Request(std::wstring uri, std::wstring method, std::vector<std::pair<std::wstring, std::wstring>> headers, std::string body)
+        : ComObject({ &IID_ICoreWebView2WebResourceRequest })
+        , m_uri(std::move(uri))
+        , m_method(std::move(method))
+        , m_headers(std::move(headers))
+        , m_body(std::move(body))
+    {
+    }
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copy_out(m_uri, uri); }
+    HRESULT STDMETHODCALLTYPE put_Uri(LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override { return copy_out(m_method, method); }
+    HRESULT STDMETHODCALLTYPE put_Method(LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override
+    {
+        // The engine gives no stream for a request without a body.
+        *content
+            = m_body.empty() ? nullptr : SHCreateMemStream(reinterpret_cast<BYTE const*>(m_body.data()), static_cast<UINT>(m_body.size()));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Content(IStream*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** headers) override
+    {
+        *headers = new Headers(m_headers);
+        return S_OK;
+    }
+
+private:
+    std::wstring m_uri;
+    std::wstring m_method;
+    std::vector<std::pair<std::wstring, std::wstring>> m_headers;
+    std::string m_body;
+};
+
+class ResourceArgs;
+
+class Deferral final : public ComObject<ICoreWebView2Deferral> {
+public:
+    explicit Deferral(std::shared_ptr<bool> completed)
+        : ComObject({ &IID_ICoreWebView2Deferral })
+        , m_completed(std::move(completed))
+    {
+    }
+    HRESULT STDMETHODCALLTYPE Complete() override
+    {
+        if (*m_completed)
+            log({ { "event", "deferral_completed_twice" } });
+        *m_completed = true;
+        return S_OK;
+    }
+
+private:
+    std::shared_ptr<bool> m_completed;
+};
+
+class ResourceArgs final : public ComObject<ICoreWebView2WebResourceRequestedEventArgs> {
+public:
+    explicit ResourceArgs(Request* request)
+        : ComObject({ &IID_ICoreWebView2WebResourceRequestedEventArgs })
+        , m_request(request, false)
+    {
+    }
+    HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override
+    {
+        m_request->AddRef();
+        *request = m_request.get();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse** response) override
+    {
+        *response = m_response.get();
+        if (*response)
+            (*response)->AddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override
+    {
+        m_response = Held<ICoreWebView2WebResourceResponse>(response);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override
+    {
+        m_deferred = true;
+        *deferral = new Deferral(m_completed);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) override
+    {
+        *context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH;
+        return S_OK;
+    }
+
+    // Complete once the handler returned without a deferral, or completed it.
+    bool complete() const { return !m_deferred || *m_completed; }
+    nlohmann::json answer() const
+    {
+        auto* response = static_cast<Response*>(m_response.get());
+        if (!response)
+            return { { "event", "response" }, { "none", true } };
+        return { { "event", "response" }, { "status", response->status }, { "reason", response->reason }, { "headers", response->headers },
+            { "body", response->body } };
+    }
+
+private:
+    Held<ICoreWebView2WebResourceRequest> m_request;
+    Held<ICoreWebView2WebResourceResponse> m_response;
+    bool m_deferred { false };
+    // Shared with the deferral, which may outlive these arguments.
+    std::shared_ptr<bool> m_completed { std::make_shared<bool>(false) };
+};
+
+class MessageArgs final : public ComObject<ICoreWebView2WebMessageReceivedEventArgs> {
+public:
+    MessageArgs(std::wstring source, std::wstring text)
+        : ComObject({ &IID_ICoreWebView2WebMessageReceivedEventArgs })
+        , m_source(std::move(source))
+        , m_text(std::move(text))
+    {
+    }
+    HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override { return copy_out(m_source, source); }
+    HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) override { return copy_out(m_text, text); }
+
+private:
+    std::wstring m_source;
+    std::wstring m_text;
+};
+
+class AcceleratorArgs final : public ComObject<ICoreWebView2AcceleratorKeyPressedEventArgs> {
+public:
+    explicit AcceleratorArgs(UINT key)
+        : ComObject({ &IID_ICoreWebView2AcceleratorKeyPressedEventArgs })
+        , m_key(key)
+    {
+    }
+    HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* kind) override
+    {
+        *kind = COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) override
+    {
+        *key = m_key;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT* lparam) override
+    {
+        *lparam = 1;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_PhysicalKeyStatus(COREWEBVIEW2_PHYSICAL_KEY_STATUS*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override
+    {
+        *handled = m_handled;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override
+    {
+        m_handled = handled;
+        return S_OK;
+    }
+
+private:
+    UINT m_key;
+    BOOL m_handled { FALSE };
+};
+
+// Files as a file manager offers them: CF_HDROP.
+class FileList final : public ComObject<IDataObject> {
+public:
+    explicit FileList(std::vector<std::wstring> paths)
+        : ComObject({ &IID_IDataObject })
+        , m_paths(std::move(paths))
+    {
+    }
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override
+    {
+        if (QueryGetData(format) != S_OK)
+            return DV_E_FORMATETC;
+        size_t characters = 1;
+        for (auto const& path : m_paths)
+            characters += path.size() + 1;
+        HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + characters * sizeof(wchar_t));
+        auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+        files->pFiles = sizeof(DROPFILES);
+        files->fWide = TRUE;
+        auto* at = reinterpret_cast<wchar_t*>(reinterpret_cast<BYTE*>(files) + sizeof(DROPFILES));
+        for (auto const& path : m_paths) {
+            std::copy(path.begin(), path.end(), at);
+            at += path.size() + 1;
+        }
+        GlobalUnlock(memory);
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = memory;
+        medium->pUnkForRelease = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override
+    {
+        return format && format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+    }
+    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+private:
+    std::vector<std::wstring> m_paths;
+};
+
+// ---- the scenario
+
+struct Scenario {
+    nlohmann::json steps = nlohmann::json::array();
+    size_t next { 0 };
+    bool started { false };
+    DWORD resume_at { 0 };
+    ResourceArgs* pending { nullptr };
+    DWORD pending_deadline { 0 };
+};
+
+Scenario g_scenario;
+
+void request(nlohmann::json const& step)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> headers;
+    auto const listed = step.value("headers", nlohmann::json::object());
+    for (auto const& [name, value] : listed.items())
+        headers.emplace_back(widen(name), widen(with_key(value.get<std::string>())));
+    std::wstring uri = widen(with_key(step.at("uri").get<std::string>()));
+    auto& web_view = current_controller()->web_view();
+    if (!web_view.matches_filter(uri)) {
+        log({ { "event", "response" }, { "unfiltered", true } });
+        return;
+    }
+    auto* arguments = new ResourceArgs(
+        new Request(uri, widen(step.value("method", "GET")), std::move(headers), with_key(step.value("body", std::string()))));
+    web_view.fire_resource_requested(arguments);
+    g_scenario.pending = arguments;
+    g_scenario.pending_deadline = GetTickCount() + 5000;
+}
+
+void drop(nlohmann::json const& step)
+{
+    std::vector<std::wstring> paths;
+    for (auto const& path : step.at("paths"))
+        paths.push_back(widen(path.get<std::string>()));
+    auto* controller = current_controller();
+    // As OLE looks for a target: the window under the pointer, then its parents.
+    IDropTarget* target = nullptr;
+    std::string registered_on = "none";
+    for (HWND window = controller->view(); window && !target; window = GetParent(window)) {
+        target = static_cast<IDropTarget*>(GetPropW(window, L"OleDropTargetInterface"));
+        if (target)
+            registered_on = window == controller->view() ? "engine_window" : "parent";
+    }
+    log({ { "event", "drop_target" }, { "registered_on", registered_on } });
+    if (!target)
+        return;
+    POINT point { step.value("x", 40), step.value("y", 30) };
+    ClientToScreen(controller->parent(), &point);
+    POINTL at { point.x, point.y };
+    auto* files = new FileList(std::move(paths));
+    DWORD effect = DROPEFFECT_COPY | DROPEFFECT_LINK;
+    target->DragEnter(files, MK_LBUTTON, at, &effect);
+    effect = DROPEFFECT_COPY | DROPEFFECT_LINK;
+    target->DragOver(MK_LBUTTON, at, &effect);
+    effect = DROPEFFECT_COPY | DROPEFFECT_LINK;
+    target->Drop(files, 0, at, &effect);
+    log({ { "event", "dropped" }, { "effect", effect } });
+    files->Release();
+}
+
+void play(nlohmann::json const& step)
+{
+    if (step.contains("request"))
+        return request(step["request"]);
+    if (step.contains("message")) {
+        auto const& message = step["message"];
+        auto* arguments
+            = new MessageArgs(widen(message.at("source").get<std::string>()), widen(with_key(message.at("text").get<std::string>())));
+        current_controller()->web_view().fire_message(arguments);
+        arguments->Release();
+        return;
+    }
+    if (step.contains("drop"))
+        return drop(step["drop"]);
+    if (step.contains("accelerator")) {
+        auto* arguments = new AcceleratorArgs(step["accelerator"].at("key").get<UINT>());
+        bool handled = current_controller()->fire_accelerator(arguments);
+        arguments->Release();
+        log({ { "event", "accelerator" }, { "handled", handled } });
+        return;
+    }
+    if (step.contains("wait")) {
+        g_scenario.resume_at = GetTickCount() + step["wait"].get<DWORD>();
+        return;
+    }
+    if (step.contains("close"))
+        PostMessageW(GetAncestor(current_controller()->parent(), GA_ROOT), WM_CLOSE, 0, 0);
+}
+
+void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD)
+{
+    auto due = std::move(g_later);
+    g_later.clear();
+    for (auto& work : due)
+        work();
+
+    auto& scenario = g_scenario;
+    auto* controller = current_controller();
+    if (!controller || !controller->web_view().navigated())
+        return;
+    if (!scenario.started) {
+        // The navigation's own events go first.
+        scenario.started = true;
+        return;
+    }
+    if (scenario.pending) {
+        if (!scenario.pending->complete() && GetTickCount() < scenario.pending_deadline)
+            return;
+        if (scenario.pending->complete())
+            log(scenario.pending->answer());
+        else
+            log({ { "event", "response" }, { "pending", true } });
+        scenario.pending->Release();
+        scenario.pending = nullptr;
+    }
+    if (GetTickCount() < scenario.resume_at)
+        return;
+    if (scenario.next < scenario.steps.size()) {
+        try {
+            play(scenario.steps[scenario.next++]);
+        } catch (std::exception const& error) {
+            log({ { "event", "scenario_error" }, { "what", error.what() } });
+        }
+    }
+}
+
+void start()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    std::string log_path = environment_variable(L"CASEMENT_SCRIPTED_ENGINE_LOG");
+    if (!log_path.empty())
+        g_log = _wfopen(widen(log_path).c_str(), L"ab");
+    if (std::FILE* file = _wfopen(widen(environment_variable(L"CASEMENT_SCRIPTED_ENGINE_SCENARIO")).c_str(), L"rb")) {
+        std::string text;
+        char chunk[4096];
+        for (size_t read; (read = std::fread(chunk, 1, sizeof(chunk), file)) > 0;)
+            text.append(chunk, read);
+        std::fclose(file);
+        g_scenario.steps = nlohmann::json::parse(text, nullptr, false);
+        if (!g_scenario.steps.is_array())
+            g_scenario.steps = nlohmann::json::array();
+    }
+    SetTimer(nullptr, 0, 10, tick);
+}
+
+} // namespace
+
+void log(nlohmann::json entry)
+{
+    if (!g_log)
+        return;
+    auto line = entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::fwrite(line.data(), 1, line.size(), g_log);
+    std::fflush(g_log);
+}
+
+void later(std::function<void()> work)
+{
+    g_later.push_back(std::move(work));
+}
+
+} // namespace scripted_engine
+
+using namespace scripted_engine;
+
+extern "C" HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(PCWSTR browser_folder, PCWSTR data_folder,
+    ICoreWebView2EnvironmentOptions* options, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)
+{
+    start();
+    nlohmann::json entry { { "event", "environment" } };
+    entry["browser_folder"] = browser_folder ? nlohmann::json(narrow(browser_folder)) : nlohmann::json();
+    entry["data_folder"] = data_folder ? nlohmann::json(narrow(data_folder)) : nlohmann::json();
+    LPWSTR text = nullptr;
+    if (options && SUCCEEDED(options->get_AdditionalBrowserArguments(&text)))
+        entry["arguments"] = narrow(text);
+    CoTaskMemFree(text);
+    text = nullptr;
+    if (options && SUCCEEDED(options->get_TargetCompatibleBrowserVersion(&text)))
+        entry["target_version"] = narrow(text);
+    CoTaskMemFree(text);
+    log(entry);
+    Held<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> held(handler);
+    later([held] {
+        auto* environment = new Environment();
+        held->Invoke(S_OK, environment);
+        environment->Release();
+    });
+    return S_OK;
+}
+
+extern "C" HRESULT STDAPICALLTYPE GetAvailableCoreWebView2BrowserVersionString(PCWSTR, LPWSTR* version)
+{
+    return copy_out(L"131.0.2903.40", version);
+}

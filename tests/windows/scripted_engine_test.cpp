@@ -1,0 +1,280 @@
+// "Quillet Dev.exe" over the scripted engine: a stand-in WebView2Loader.dll
+// beside a copy of the real executable, which records what the program asks
+// of the engine and fires page traffic into it (see scripted_engine/).
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <windows.h>
+
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring g_program;
+
+std::wstring widen(std::string const& text)
+{
+    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(length, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
+    return out;
+}
+
+std::string narrow(std::wstring const& text)
+{
+    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(length, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr, nullptr);
+    return out;
+}
+
+struct Run {
+    DWORD exit_code { 0 };
+    std::vector<nlohmann::json> log;
+
+    std::vector<nlohmann::json> all(std::string const& event) const
+    {
+        std::vector<nlohmann::json> found;
+        for (auto const& entry : log) {
+            if (entry.value("event", "") == event)
+                found.push_back(entry);
+        }
+        return found;
+    }
+    // Where in the log the first entry of `event` is; the log's size when none.
+    size_t first(std::string const& event) const
+    {
+        for (size_t at = 0; at < log.size(); ++at) {
+            if (log[at].value("event", "") == event)
+                return at;
+        }
+        return log.size();
+    }
+};
+
+// Starts the program with `steps` and waits for it to end.
+Run run_program(nlohmann::json const& steps)
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring base
+        = std::wstring(temp) + L"scripted-engine-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount());
+    std::wstring scenario = base + L".json";
+    std::wstring log = base + L".log";
+    std::ofstream(std::filesystem::path(scenario)) << steps.dump();
+    SetEnvironmentVariableW(L"CASEMENT_SCRIPTED_ENGINE_SCENARIO", scenario.c_str());
+    SetEnvironmentVariableW(L"CASEMENT_SCRIPTED_ENGINE_LOG", log.c_str());
+
+    Run run;
+    STARTUPINFOW startup {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process {};
+    std::wstring command = L"\"" + g_program + L"\"";
+    if (!CreateProcessW(g_program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        ADD_FAILURE() << "the program did not start (" << GetLastError() << ")";
+        return run;
+    }
+    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "the program did not end";
+        TerminateProcess(process.hProcess, 99);
+        WaitForSingleObject(process.hProcess, 5000);
+    }
+    GetExitCodeProcess(process.hProcess, &run.exit_code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+
+    std::ifstream lines { std::filesystem::path(log) };
+    for (std::string line; std::getline(lines, line);)
+        run.log.push_back(nlohmann::json::parse(line));
+    DeleteFileW(scenario.c_str());
+    DeleteFileW(log.c_str());
+    return run;
+}
+
+std::string const kStartAddress = QUILLET_DEV_ORIGIN "/?desktop=1";
+
+nlohmann::json call(std::string const& key_path, std::string const& origin, std::string const& body, std::string const& key = "{key}")
+{
+    return { { "request",
+        { { "method", "POST" }, { "uri", "http://ipc.localhost/" + key_path },
+            { "headers",
+                { { "Origin", origin }, { "Content-Type", "application/json" }, { "Casement-Invoke-Key", key },
+                    { "Casement-Callback", "1" }, { "Casement-Error", "2" } } },
+            { "body", body } } } };
+}
+
+bool has_header(nlohmann::json const& response, std::string const& line)
+{
+    return ("\r\n" + response.value("headers", "") + "\r\n").find("\r\n" + line + "\r\n") != std::string::npos;
+}
+
+TEST(ScriptedEngine, CreatesTheWebViewAsTheWindowEntrySays)
+{
+    auto run = run_program(nlohmann::json::array({ { { "close", true } } }));
+    EXPECT_EQ(run.exit_code, 0u);
+
+    auto environments = run.all("environment");
+    ASSERT_EQ(environments.size(), 1u);
+    PWSTR local = nullptr;
+    ASSERT_TRUE(SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local)));
+    std::string data_folder = narrow(local) + "\\com.norvane.quillet.desktop.dev";
+    CoTaskMemFree(local);
+    EXPECT_EQ(environments[0]["data_folder"], data_folder);
+    EXPECT_TRUE(environments[0]["browser_folder"].is_null());
+    EXPECT_EQ(environments[0]["arguments"],
+        "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection --autoplay-policy=no-user-gesture-required");
+    EXPECT_EQ(environments[0]["target_version"], "131.0.2903.40");
+
+    std::map<std::string, bool> settings;
+    for (auto const& setting : run.all("setting"))
+        settings[setting["name"]] = setting["value"];
+    EXPECT_EQ(settings,
+        (std::map<std::string, bool> { { "dev_tools_enabled", false }, { "zoom_control_enabled", false }, { "scripts_enabled", true },
+            { "web_messages_enabled", true }, { "external_drop_allowed", false } }));
+
+    std::vector<std::string> filters;
+    for (auto const& filter : run.all("filter")) {
+        filters.push_back(filter["uri"]);
+        EXPECT_EQ(filter["context"], 0); // every kind of request
+    }
+    EXPECT_EQ(filters, (std::vector<std::string> { "http://ipc.localhost/*", "http://casement.localhost/*" }));
+
+    // The message endpoint first, then the shell's scripts in their order,
+    // all of them before the one navigation, to the start address.
+    auto scripts = run.all("script");
+    ASSERT_GE(scripts.size(), 6u);
+    EXPECT_NE(scripts[0]["text"].get<std::string>().find("chrome.webview"), std::string::npos);
+    std::vector<std::string> markers { "isCasement", "invokeKey", "__CASEMENT_PATTERN__", "__CASEMENT_EVENT_PLUGIN_INTERNALS__",
+        "data-casement-drag-region", "__CASEMENT_API__" };
+    size_t script_index = 0;
+    for (auto const& marker : markers) {
+        while (script_index < scripts.size() && scripts[script_index]["text"].get<std::string>().find(marker) == std::string::npos)
+            ++script_index;
+        EXPECT_LT(script_index, scripts.size()) << marker << " is missing or out of order";
+    }
+    for (auto const& script : scripts)
+        EXPECT_FALSE(script["navigated"].get<bool>());
+    auto navigations = run.all("navigate");
+    ASSERT_EQ(navigations.size(), 1u);
+    EXPECT_EQ(navigations[0]["uri"], kStartAddress);
+    EXPECT_EQ(kStartAddress.size(), 47u);
+    EXPECT_GT(run.first("navigate"), run.first("script"));
+
+    // The web view fills the 1280 by 820 client area, and is let go of at the end.
+    auto bounds = run.all("bounds");
+    ASSERT_FALSE(bounds.empty());
+    EXPECT_EQ(bounds.back()["right"].get<int>() - bounds.back()["left"].get<int>(), 1280);
+    EXPECT_EQ(bounds.back()["bottom"].get<int>() - bounds.back()["top"].get<int>(), 820);
+    EXPECT_EQ(run.all("close").size(), 1u);
+}
+
+TEST(ScriptedEngine, AnswersPageCallsAsOnLinux)
+{
+    std::string const granted = QUILLET_DEV_ORIGIN;
+    auto steps = nlohmann::json::array({
+        call("plugin%3Aapp%7Cversion", granted, "{}"),
+        call("plugin%3Aapp%7Cversion", "https://evil.example", "{}"),
+        call("plugin%3Awindow%7Cset_title", granted, R"({"title":"x"})"),
+        { { "request", { { "method", "OPTIONS" }, { "uri", "http://ipc.localhost/plugin%3Aapp%7Cversion" } } } },
+        { { "request", { { "method", "GET" }, { "uri", "http://casement.localhost/" } } } },
+        { { "message",
+            { { "source", kStartAddress },
+                { "text",
+                    R"({"cmd":"plugin:app|version","callback":11,"error":12,"payload":{},"options":{"customProtocolIpcBlocked":true},"__CASEMENT_INVOKE_KEY__":"{key}"})" } } } },
+        { { "wait", 300 } },
+        { { "close", true } },
+    });
+    auto run = run_program(steps);
+    EXPECT_EQ(run.exit_code, 0u);
+    auto responses = run.all("response");
+    ASSERT_EQ(responses.size(), 5u);
+
+    EXPECT_EQ(responses[0]["status"], 200);
+    EXPECT_TRUE(has_header(responses[0], "Casement-Response: ok")) << responses[0]["headers"];
+    EXPECT_TRUE(has_header(responses[0], "Access-Control-Allow-Origin: *"));
+    EXPECT_TRUE(has_header(responses[0], "Access-Control-Expose-Headers: Casement-Response"));
+    EXPECT_EQ(responses[0]["body"], "\"" QUILLET_VERSION "\"");
+
+    EXPECT_EQ(responses[1]["status"], 200);
+    EXPECT_TRUE(has_header(responses[1], "Casement-Response: error"));
+    EXPECT_EQ(responses[1]["body"], "\"Command plugin:app|version not allowed by ACL\"");
+    EXPECT_EQ(responses[2]["body"], "\"Command plugin:window|set_title not allowed by ACL\"");
+
+    EXPECT_EQ(responses[3]["status"], 200);
+    EXPECT_TRUE(has_header(responses[3], "Access-Control-Allow-Headers: *"));
+    EXPECT_EQ(responses[3]["body"], "");
+
+    EXPECT_EQ(responses[4]["status"], 200);
+    EXPECT_TRUE(has_header(responses[4], "Content-Type: text/html")) << responses[4]["headers"];
+    EXPECT_NE(responses[4]["body"].get<std::string>().find("<title>Quillet</title>"), std::string::npos);
+
+    // The message transport answers with a script calling the page's callback.
+    auto executed = run.all("execute");
+    bool answered = false;
+    for (auto const& script : executed) {
+        auto text = script["text"].get<std::string>();
+        answered = answered || (text.find("runCallback(11") != std::string::npos && text.find(QUILLET_VERSION) != std::string::npos);
+    }
+    EXPECT_TRUE(answered);
+}
+
+TEST(ScriptedEngine, AWrongKeyIsNeverExecuted)
+{
+    auto run = run_program(nlohmann::json::array({
+        call("plugin%3Aapp%7Cversion", QUILLET_DEV_ORIGIN, "{}", "not-the-key-not-the-k"),
+        { { "close", true } },
+    }));
+    EXPECT_EQ(run.exit_code, 0u);
+    auto responses = run.all("response");
+    ASSERT_EQ(responses.size(), 1u);
+    // Finished, so the request does not stay open, but with no answer the
+    // page could take for the command's.
+    EXPECT_FALSE(responses[0].value("pending", false));
+    EXPECT_FALSE(has_header(responses[0], "Casement-Response: ok"));
+    EXPECT_EQ(responses[0]["body"].get<std::string>().find(QUILLET_VERSION), std::string::npos);
+}
+
+TEST(ScriptedEngine, DroppedFilesReachThePageAndNotTheEngine)
+{
+    auto listen
+        = call("plugin%3Aevent%7Clisten", QUILLET_DEV_ORIGIN, R"({"event":"casement://drag-drop","target":{"kind":"Any"},"handler":77})");
+    auto run = run_program(nlohmann::json::array({
+        listen,
+        { { "drop", { { "paths", { "C:\\users\\Public\\notes.txt" } } } } },
+        { { "wait", 300 } },
+        { { "close", true } },
+    }));
+    EXPECT_EQ(run.exit_code, 0u);
+    auto responses = run.all("response");
+    ASSERT_EQ(responses.size(), 1u);
+    EXPECT_TRUE(has_header(responses[0], "Casement-Response: ok")) << responses[0]["body"];
+    EXPECT_TRUE(run.all("engine_took_drop").empty());
+    bool delivered = false;
+    for (auto const& script : run.all("execute")) {
+        auto text = script["text"].get<std::string>();
+        delivered = delivered || (text.find("casement://drag-drop") != std::string::npos && text.find("notes.txt") != std::string::npos);
+    }
+    EXPECT_TRUE(delivered);
+    EXPECT_EQ(run.all("navigate").size(), 1u);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: scripted_engine_test <Quillet Dev.exe beside the scripted engine>\n");
+        return 2;
+    }
+    g_program = widen(argv[1]);
+    return RUN_ALL_TESTS();
+}
