@@ -12,15 +12,20 @@ char const package_kind_marker[28] = "__CASEMENT_BUNDLE_TYPE_NSIS";
 
 std::optional<PackageKind> package_kind_from_marker(std::string_view marker)
 {
+    // The table holds only the kind codes: the whole marker text stands once
+    // in the executable, so the packaging step finds exactly one to rewrite.
+    static constexpr std::string_view prefix = "__CASEMENT_BUNDLE_TYPE_";
     static constexpr std::array<std::pair<std::string_view, PackageKind>, 5> known { {
-        { "__CASEMENT_BUNDLE_TYPE_DEB_", PackageKind::Deb },
-        { "__CASEMENT_BUNDLE_TYPE_RPM_", PackageKind::Rpm },
-        { "__CASEMENT_BUNDLE_TYPE_AIMG", PackageKind::AppImage },
-        { "__CASEMENT_BUNDLE_TYPE_MSI_", PackageKind::Msi },
-        { "__CASEMENT_BUNDLE_TYPE_NSIS", PackageKind::Nsis },
+        { "DEB_", PackageKind::Deb },
+        { "RPM_", PackageKind::Rpm },
+        { "AIMG", PackageKind::AppImage },
+        { "MSI_", PackageKind::Msi },
+        { "NSIS", PackageKind::Nsis },
     } };
-    for (auto const& [text, kind] : known) {
-        if (marker == text)
+    if (marker.size() != prefix.size() + 4 || !marker.starts_with(prefix))
+        return std::nullopt;
+    for (auto const& [code, kind] : known) {
+        if (marker.substr(prefix.size()) == code)
             return kind;
     }
     return std::nullopt;

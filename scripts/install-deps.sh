@@ -15,6 +15,7 @@ packages=(
     g++-mingw-w64-x86-64-posix
     fonts-dejavu-core clang-format
     wine64 python3-pefile googletest dpkg-dev
+    nsis lintian appstream desktop-file-utils
 )
 run_only=false
 if [ "${1:-}" = "--run-only" ]; then

@@ -42,3 +42,6 @@ cmake --build --preset run
 
 echo "== windows (mingw-w64 build of Quillet Dev.exe; tests under Wine)"
 bash scripts/windows-test.sh
+
+echo "== packages (the Debian package and the Windows installer, built, installed and removed)"
+bash scripts/package.sh --check

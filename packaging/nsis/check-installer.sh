@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Checks the Windows installer under Wine, in the windows preset's prefix: a
+# silent install puts the program, its loader, the licence, the uninstaller,
+# the Start-menu shortcut and the uninstall entry in place; the installed
+# program starts (and, with no WebView2 runtime in Wine, shows the runtime
+# dialog and ends with 101, which the dialog test checks); the silent
+# uninstall removes all of it. Needs DISPLAY and the windows preset's build.
+set -euo pipefail
+installer="$1"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="$root/build/windows"
+wine="$build/wine-run.sh"
+fail() { echo "check-installer: $*" >&2; exit 1; }
+# A path on Wine's C: drive, as this machine sees it.
+unix_path() {
+    local path="${1#[Cc]:\\}"
+    echo "$WINEPREFIX/drive_c/${path//\\//}"
+}
+
+cmake --build --preset windows --target windows_runtime_dialog_test >/dev/null
+export WINEPREFIX="$build/wine-prefix"
+export WINESERVER=/usr/lib/wine/wineserver
+"$wine" cmd /c exit 0
+local_data="$("$wine" cmd /c echo %LOCALAPPDATA% | tr -d '\r')"
+programs="$("$wine" cmd /c echo %APPDATA% | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs"
+folder="$(unix_path "$local_data\\Programs\\Quillet Dev")"
+shortcut="$(unix_path "$programs\\Quillet Dev.lnk")"
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.norvane.quillet.desktop.dev'
+
+"$wine" "$installer" /S
+"$WINESERVER" -w
+for file in "Quillet Dev.exe" WebView2Loader.dll WebView2-LICENSE.txt uninstall.exe; do
+    [ -f "$folder/$file" ] || fail "the install has no $file"
+done
+[ -f "$shortcut" ] || fail "the install made no Start-menu shortcut"
+"$wine" reg query "$key" /v DisplayVersion >/dev/null 2>&1 || fail "the install made no uninstall entry"
+echo "silent install: $(ls "$folder" | wc -l) files in $local_data\\Programs\\Quillet Dev, a shortcut, an uninstall entry"
+
+"$root/tests/windows/with-window-manager.sh" "$wine" "$build/tests/windows/windows_runtime_dialog_test.exe" \
+    "$local_data\\Programs\\Quillet Dev\\Quillet Dev.exe" --gtest_brief=1 || fail "the installed program did not start as expected"
+echo "installed program: starts, shows the runtime dialog, ends with 101"
+
+"$wine" "$local_data\\Programs\\Quillet Dev\\uninstall.exe" /S
+"$WINESERVER" -w
+[ ! -e "$folder" ] || fail "the uninstall left $(ls "$folder")"
+[ ! -e "$shortcut" ] || fail "the uninstall left the shortcut"
+! "$wine" reg query "$key" >/dev/null 2>&1 || fail "the uninstall left the uninstall entry"
+echo "silent uninstall: nothing left"
