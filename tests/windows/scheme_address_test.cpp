@@ -15,7 +15,8 @@ TEST(SchemeAddress, TakesOnlyTheShellsOwnLocalhostHosts)
         std::string path;
     };
     Case const cases[] = {
-        { "http://ipc.localhost/plugin%3Aapp%7Cversion", false, "ipc", "ipc://localhost/plugin%3Aapp%7Cversion", "/plugin%3Aapp%7Cversion" },
+        { "http://ipc.localhost/plugin%3Aapp%7Cversion", false, "ipc", "ipc://localhost/plugin%3Aapp%7Cversion",
+            "/plugin%3Aapp%7Cversion" },
         { "http://casement.localhost/", false, "casement", "casement://localhost/", "/" },
         { "http://casement.localhost", false, "casement", "casement://localhost", "/" },
         { "http://casement.localhost/a/b.js?x=1#top", false, "casement", "casement://localhost/a/b.js?x=1#top", "/a/b.js" },

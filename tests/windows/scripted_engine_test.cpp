@@ -266,6 +266,42 @@ TEST(ScriptedEngine, DroppedFilesReachThePageAndNotTheEngine)
     EXPECT_EQ(run.all("navigate").size(), 1u);
 }
 
+// Keys pressed inside the web view reach the window menu's accelerators.
+TEST(ScriptedEngine, KeysInTheWebViewReachTheWindowMenu)
+{
+    auto item = call("plugin%3Amenu%7Cnew", QUILLET_DEV_ORIGIN,
+        R"({"kind":"MenuItem","options":{"id":"find","text":"Find","accelerator":"CmdOrCtrl+K"},"handler":"__CHANNEL__:55"})");
+    item["request"]["keep"] = "item";
+    auto file = call(
+        "plugin%3Amenu%7Cnew", QUILLET_DEV_ORIGIN, R"({"kind":"Submenu","options":{"text":"File","items":[[{item.0},"MenuItem"]]}})");
+    file["request"]["keep"] = "file";
+    auto bar = call("plugin%3Amenu%7Cnew", QUILLET_DEV_ORIGIN, R"({"kind":"Menu","options":{"items":[[{file.0},"Submenu"]]}})");
+    bar["request"]["keep"] = "bar";
+    auto run = run_program(nlohmann::json::array({
+        item,
+        file,
+        bar,
+        call("plugin%3Amenu%7Cset_as_window_menu", QUILLET_DEV_ORIGIN, R"({"rid":{bar.0},"window":null})"),
+        { { "accelerator", { { "key", 'J' }, { "control", true } } } },
+        { { "accelerator", { { "key", 'K' }, { "control", true } } } },
+        { { "wait", 300 } },
+        { { "close", true } },
+    }));
+    EXPECT_EQ(run.exit_code, 0u);
+    for (auto const& response : run.all("response"))
+        EXPECT_TRUE(has_header(response, "Casement-Response: ok")) << response["body"];
+    auto pressed = run.all("accelerator");
+    ASSERT_EQ(pressed.size(), 2u);
+    EXPECT_FALSE(pressed[0]["handled"].get<bool>());
+    EXPECT_TRUE(pressed[1]["handled"].get<bool>());
+    bool delivered = false;
+    for (auto const& script : run.all("execute")) {
+        auto text = script["text"].get<std::string>();
+        delivered = delivered || (text.find("55") != std::string::npos && text.find("find") != std::string::npos);
+    }
+    EXPECT_TRUE(delivered);
+}
+
 } // namespace
 
 int main(int argc, char** argv)

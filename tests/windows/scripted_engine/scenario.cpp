@@ -5,13 +5,16 @@
 // CASEMENT_SCRIPTED_ENGINE_LOG names, one JSON object a line.
 //
 // Steps (strings may hold "{key}", the invocation key the host installed):
-//   {"request": {"method", "uri", "headers": {name: value}, "body"}}
-//       a web resource request; logs the host's response once complete
+//   {"request": {"method", "uri", "headers": {name: value}, "body", "keep"}}
+//       a web resource request; logs the host's response once complete, and
+//       keeps its JSON body under the name "keep" gives: "{name.N}" in later
+//       steps stands for its element N
 //   {"message": {"source", "text"}}   a web message from the top document
 //   {"drop": {"paths": [...], "x", "y"}}
 //       files dropped over the engine's window, through whichever OLE
 //       target the window or its parents have
-//   {"accelerator": {"key": virtual key}}   a key pressed in the web view
+//   {"accelerator": {"key": virtual key, "control": bool}}   a key pressed
+//       in the web view
 //   {"wait": milliseconds}
 //   {"close": true}   asks the host's window to close
 
@@ -22,6 +25,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <map>
 
 namespace scripted_engine {
 
@@ -37,12 +41,25 @@ std::string environment_variable(wchar_t const* name)
     return length > 0 && length < 32768 ? narrow(value) : std::string();
 }
 
+// Answers kept by name ("keep" in a request step), for later steps.
+std::map<std::string, nlohmann::json> g_kept;
+
+// Fills "{key}" with the invocation key and "{name.N}" with element N of the
+// JSON answer kept as name.
 std::string with_key(std::string text)
 {
     auto* controller = current_controller();
     std::string key = controller ? controller->web_view().invocation_key() : std::string();
     for (size_t at = text.find("{key}"); at != std::string::npos; at = text.find("{key}", at + key.size()))
         text.replace(at, 5, key);
+    for (auto const& [name, answer] : g_kept) {
+        for (size_t index = 0; answer.is_array() && index < answer.size(); ++index) {
+            std::string placeholder = "{" + name + "." + std::to_string(index) + "}";
+            std::string value = answer[index].dump();
+            for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
+                text.replace(at, placeholder.size(), value);
+        }
+    }
     return text;
 }
 
@@ -337,6 +354,7 @@ struct Scenario {
     bool started { false };
     DWORD resume_at { 0 };
     ResourceArgs* pending { nullptr };
+    std::string keep_as;
     DWORD pending_deadline { 0 };
 };
 
@@ -358,6 +376,7 @@ void request(nlohmann::json const& step)
         new Request(uri, widen(step.value("method", "GET")), std::move(headers), with_key(step.value("body", std::string()))));
     web_view.fire_resource_requested(arguments);
     g_scenario.pending = arguments;
+    g_scenario.keep_as = step.value("keep", std::string());
     g_scenario.pending_deadline = GetTickCount() + 5000;
 }
 
@@ -407,9 +426,19 @@ void play(nlohmann::json const& step)
     if (step.contains("drop"))
         return drop(step["drop"]);
     if (step.contains("accelerator")) {
-        auto* arguments = new AcceleratorArgs(step["accelerator"].at("key").get<UINT>());
+        auto const& pressed = step["accelerator"];
+        // The modifiers are down on the main thread while the engine reports the key.
+        BYTE keys[256] {};
+        GetKeyboardState(keys);
+        BYTE held[256];
+        std::copy(std::begin(keys), std::end(keys), held);
+        if (pressed.value("control", false))
+            held[VK_CONTROL] = held[VK_LCONTROL] = 0x80;
+        SetKeyboardState(held);
+        auto* arguments = new AcceleratorArgs(pressed.at("key").get<UINT>());
         bool handled = current_controller()->fire_accelerator(arguments);
         arguments->Release();
+        SetKeyboardState(keys);
         log({ { "event", "accelerator" }, { "handled", handled } });
         return;
     }
@@ -440,9 +469,12 @@ void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD)
     if (scenario.pending) {
         if (!scenario.pending->complete() && GetTickCount() < scenario.pending_deadline)
             return;
-        if (scenario.pending->complete())
-            log(scenario.pending->answer());
-        else
+        if (scenario.pending->complete()) {
+            auto answer = scenario.pending->answer();
+            if (!scenario.keep_as.empty())
+                g_kept[scenario.keep_as] = nlohmann::json::parse(answer.value("body", ""), nullptr, false);
+            log(answer);
+        } else
             log({ { "event", "response" }, { "pending", true } });
         scenario.pending->Release();
         scenario.pending = nullptr;
