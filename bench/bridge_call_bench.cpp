@@ -90,4 +90,34 @@ void custom_protocol_call_to_app_version(benchmark::State& state)
 }
 BENCHMARK(custom_protocol_call_to_app_version);
 
+// The bare twin: a handler that takes the same request as the shell does (a
+// fresh copy) and answers it with the same headers and body, with no
+// decoding, checks or dispatch.
+void bare_answer_to_the_same_request(benchmark::State& state)
+{
+    Setup setup;
+    size_t answered = 0;
+    auto respond = [&answered](ProtocolResponse response) {
+        answered += response.status == 200 ? 1 : 0;
+        benchmark::DoNotOptimize(response);
+    };
+    for (auto _ : state) {
+        ProtocolRequest request = setup.request;
+        benchmark::DoNotOptimize(request);
+        ProtocolResponse response;
+        response.status = 200;
+        response.headers = {
+            { "Access-Control-Allow-Origin", "*" },
+            { "Access-Control-Expose-Headers", "Casement-Response" },
+            { "Casement-Response", "ok" },
+            { "Content-Type", "application/json" },
+        };
+        response.body = { '"', '1', '.', '0', '.', '0', '"' };
+        respond(std::move(response));
+    }
+    if (answered != static_cast<size_t>(state.iterations()))
+        state.SkipWithError("a call was not answered with 200");
+}
+BENCHMARK(bare_answer_to_the_same_request);
+
 } // namespace

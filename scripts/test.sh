@@ -2,23 +2,15 @@
 # Builds everything and runs every test: the format check, unit, page-script
 # and end-to-end tests under AddressSanitizer + UBSan (warnings are errors),
 # the unit tests under ThreadSanitizer, the run command's own build, and the
-# Windows edition (built with mingw-w64, its tests run under Wine).
+# Windows edition (built with mingw-w64, its tests run under Wine), and both
+# packages (built, installed, started and removed).
 # Starts its own X server when no display is set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-if [ -z "${DISPLAY:-}" ]; then
-    display=":$((90 + RANDOM % 100))"
-    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/tmp/casement-xvfb.log 2>&1 &
-    xvfb_pid=$!
-    trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
-    export DISPLAY="$display"
-    for _ in $(seq 1 100); do
-        [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-        sleep 0.1
-    done
-fi
+source scripts/start-display.sh
+trap stop_display EXIT
 
 echo "== format"
 bash scripts/check-format.sh

@@ -1,0 +1,209 @@
+// The shell against its bare twins, in the real web view engine: each figure
+// is measured on the shell (the e2e build of the program, serving pages from
+// a loopback server) and on a bare WebKitGTK window with one custom scheme
+// that answers at once (raw_scheme_page), taking turns so that a drift in the
+// machine's speed falls on both alike. Prints one JSON object a line per
+// figure and round: {"figure", "round", "shell", "bare"}.
+// Usage: bench_report [ROUNDS]
+#include "../../tests/e2e/program.h"
+#include "../../tests/e2e/test_server.h"
+
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <thread>
+
+using namespace casement::e2e;
+
+namespace {
+
+// A page that runs `body` (the body of an async function returning a
+// number) and posts the number to the server.
+std::string measuring_page(std::string const& body)
+{
+    return "<!doctype html><meta charset=utf-8><script>\nconst firstScript = performance.now();\n(async () => {\n" + body
+        + "\n})().then((value) => fetch('/report', { method: 'POST', body: JSON.stringify(value) }),\n"
+          "  (error) => fetch('/report', { method: 'POST', body: JSON.stringify('error: ' + error) }));\n</script>";
+}
+
+// The same request the bridge sends: a POST with JSON and four headers.
+std::string const bare_call = "() => fetch('ipc://localhost/' + encodeURIComponent('plugin:app|version'), { method: 'POST', body: '{}', "
+                              "headers: { 'Content-Type': 'application/json', 'Casement-Callback': '1', 'Casement-Error': '2', "
+                              "'Casement-Invoke-Key': 'aaaaaaaaaaaaaaaaaaaa' } }).then((r) => r.json())";
+std::string const shell_call = "() => window.__CASEMENT_INTERNALS__.invoke('plugin:app|version')";
+
+// Microseconds per call, sequential calls in batches (the page's clock is
+// too coarse for one call): the median batch.
+std::string round_trip(std::string const& call)
+{
+    return "const call = " + call
+        + ";\n"
+          "for (let i = 0; i < 50; ++i) await call();\n"
+          "const times = [];\n"
+          "for (let b = 0; b < 30; ++b) {\n"
+          "  const start = performance.now();\n"
+          "  for (let i = 0; i < 40; ++i) await call();\n"
+          "  times.push((performance.now() - start) / 40 * 1000);\n"
+          "}\n"
+          "times.sort((a, b) => a - b);\n"
+          "return times[15];";
+}
+
+// Milliseconds for 10,000 calls made at once, all of them answered.
+std::string concurrent(std::string const& call)
+{
+    return "const call = " + call
+        + ";\n"
+          "await call();\n"
+          "const start = performance.now();\n"
+          "const calls = [];\n"
+          "for (let i = 0; i < 10000; ++i) calls.push(call());\n"
+          "const answers = await Promise.all(calls);\n"
+          "const elapsed = performance.now() - start;\n"
+          "if (answers.length !== 10000 || answers.some((answer) => answer !== '1.0.0')) throw new Error('a call was lost');\n"
+          "return elapsed;";
+}
+
+// Events per second from the page to its own listener: through the shell's
+// event commands, or the page's own postMessage.
+std::string const shell_events = "const events = window.__CASEMENT__.event;\n"
+                                 "let seen = 0; let done; const finished = new Promise((resolve) => { done = resolve; });\n"
+                                 "await events.listen('bench', () => { if (++seen === 2000) done(); });\n"
+                                 "const start = performance.now();\n"
+                                 "for (let i = 0; i < 2000; ++i) events.emit('bench', i);\n"
+                                 "await finished;\n"
+                                 "return 2000 / ((performance.now() - start) / 1000);";
+std::string const bare_events = "let seen = 0; let done; const finished = new Promise((resolve) => { done = resolve; });\n"
+                                "window.addEventListener('message', () => { if (++seen === 2000) done(); });\n"
+                                "const start = performance.now();\n"
+                                "for (let i = 0; i < 2000; ++i) window.postMessage(i, '*');\n"
+                                "await finished;\n"
+                                "return 2000 / ((performance.now() - start) / 1000);";
+
+// Milliseconds from the document's start to its first own script: the
+// shell's start-up scripts run in between.
+std::string const first_script = "return firstScript;";
+
+struct Measured {
+    double value { -1 };
+    double launch_ms { -1 };
+    double rss_kib { -1 };
+    double rss_with_engine_kib { -1 };
+};
+
+long rss_kib_of(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+// The process and every process below it (the engine's web and network
+// processes are children of the program).
+std::set<pid_t> process_tree(pid_t root)
+{
+    std::set<pid_t> tree { root };
+    bool grew = true;
+    while (grew) {
+        grew = false;
+        DIR* proc = opendir("/proc");
+        while (dirent* entry = proc ? readdir(proc) : nullptr) {
+            pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+            if (pid <= 0 || tree.count(pid))
+                continue;
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            auto close = text.rfind(')');
+            if (close == std::string::npos)
+                continue;
+            std::istringstream rest(text.substr(close + 2));
+            char state;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            if (tree.count(parent)) {
+                tree.insert(pid);
+                grew = true;
+            }
+        }
+        if (proc)
+            closedir(proc);
+    }
+    return tree;
+}
+
+std::optional<Measured> measure(TestServer& server, bool shell, std::string const& page)
+{
+    server.page("/", page);
+    std::string address = "http://127.0.0.1:" + std::to_string(CASEMENT_E2E_PORT) + "/";
+    Program running(shell ? CASEMENT_E2E_PROGRAM : CASEMENT_RAW_SCHEME_PROGRAM, {},
+        shell ? std::vector<std::string> {} : std::vector<std::string> { address });
+    auto report = server.wait_report(std::chrono::seconds(180));
+    if (!report)
+        return std::nullopt;
+    auto value = nlohmann::json::parse(report->body, nullptr, false);
+    if (!value.is_number()) {
+        std::fprintf(stderr, "%s page failed: %s\n", shell ? "shell" : "bare", report->body.c_str());
+        return std::nullopt;
+    }
+    Measured measured;
+    measured.value = value.get<double>();
+    measured.launch_ms = std::chrono::duration<double, std::milli>(report->received - running.started()).count();
+    // Settled memory: what the process holds once its page has loaded.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    measured.rss_kib = static_cast<double>(rss_kib_of(running.pid()));
+    double all = 0;
+    for (pid_t pid : process_tree(running.pid()))
+        all += static_cast<double>(rss_kib_of(pid));
+    measured.rss_with_engine_kib = all;
+    return measured;
+}
+
+void print(char const* figure, int round, double shell, double bare)
+{
+    std::printf("%s\n", nlohmann::json({ { "figure", figure }, { "round", round }, { "shell", shell }, { "bare", bare } }).dump().c_str());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
+    TestServer server(CASEMENT_E2E_PORT);
+    struct Figure {
+        char const* name;
+        std::string shell_page;
+        std::string bare_page;
+    };
+    std::vector<Figure> figures {
+        { "round_trip_us", measuring_page(round_trip(shell_call)), measuring_page(round_trip(bare_call)) },
+        { "concurrent_10000_ms", measuring_page(concurrent(shell_call)), measuring_page(concurrent(bare_call)) },
+        { "events_per_s", measuring_page(shell_events), measuring_page(bare_events) },
+        { "first_script_ms", measuring_page(first_script), measuring_page(first_script) },
+    };
+    for (int round = 1; round <= rounds; ++round) {
+        for (auto const& figure : figures) {
+            auto bare = measure(server, false, figure.bare_page);
+            auto shell = measure(server, true, figure.shell_page);
+            if (!bare || !shell) {
+                std::fprintf(stderr, "%s: measurement failed\n", figure.name);
+                return 1;
+            }
+            print(figure.name, round, shell->value, bare->value);
+            // The load-only page also gives the start and memory figures.
+            if (std::string(figure.name) == "first_script_ms") {
+                print("launch_to_loaded_ms", round, shell->launch_ms, bare->launch_ms);
+                print("rss_kib", round, shell->rss_kib, bare->rss_kib);
+                print("rss_with_engine_kib", round, shell->rss_with_engine_kib, bare->rss_with_engine_kib);
+            }
+        }
+    }
+    return 0;
+}

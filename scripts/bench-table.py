@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Prints the benchmark report's table from bench_report's lines (one JSON
+object per figure and round) and casement_bench's JSON output:
+bench-table.py PAGE_FIGURES NATIVE_JSON. Each row gives the medians over the
+rounds, the spread (lowest to highest), and the median of the per-round
+ratios shell / bare against the figure's target."""
+
+import json
+import statistics
+import sys
+
+TARGETS = {
+    # figure: (label, target ratio, "max" when the ratio must stay at or under it, "min" at or over it, None to report)
+    "round_trip_us": ("page round trip of the app version call (us)", 1.10, "max"),
+    "native_ns": ("native time per call, bridge vs bare handler (ns)", 1.5, "max"),
+    "concurrent_10000_ms": ("10,000 concurrent calls (ms)", 1.2, "max"),
+    "events_per_s": ("events emitted to the page's own listener (per s)", None, None),
+    "launch_to_loaded_ms": ("launch to page loaded (ms)", 1.2, "max"),
+    "rss_kib": ("resident memory after load, program (KiB)", 1.2, "max"),
+    "rss_with_engine_kib": ("resident memory after load, with web processes (KiB)", 1.2, "max"),
+    "first_script_ms": ("document start to the page's first script (ms)", None, None),
+}
+
+rows = {}
+with open(sys.argv[1]) as page_figures:
+    for line in page_figures:
+        line = line.strip()
+        if line.startswith("{"):
+            entry = json.loads(line)
+            rows.setdefault(entry["figure"], []).append((entry["shell"], entry["bare"]))
+with open(sys.argv[2]) as native:
+    runs = {}
+    for benchmark in json.load(native)["benchmarks"]:
+        if benchmark.get("run_type") == "iteration":
+            runs.setdefault(benchmark["run_name"], []).append(benchmark["real_time"])
+    shell = runs.get("custom_protocol_call_to_app_version", [])
+    bare = runs.get("bare_answer_to_the_same_request", [])
+    rows["native_ns"] = list(zip(shell, bare))
+
+
+def spread(values):
+    return f"{min(values):.0f}-{max(values):.0f}" if max(values) >= 100 else f"{min(values):.1f}-{max(values):.1f}"
+
+
+print(f"| figure | shell | bare | shell spread | bare spread | ratio | target |")
+print(f"|---|---|---|---|---|---|---|")
+for figure, (label, target, sense) in TARGETS.items():
+    pairs = rows.get(figure)
+    if not pairs:
+        print(f"| {label} | - | - | - | - | not measured | {target or 'report'} |")
+        continue
+    shell = [pair[0] for pair in pairs]
+    bare = [pair[1] for pair in pairs]
+    ratio = statistics.median(s / b for s, b in pairs if b)
+    if target is None:
+        verdict = "report"
+    else:
+        met = ratio <= target if sense == "max" else ratio >= target
+        verdict = f"{'<=' if sense == 'max' else '>='} {target:.2f} {'met' if met else 'NOT met'}"
+    print(f"| {label} | {statistics.median(shell):.1f} | {statistics.median(bare):.1f} | {spread(shell)} | {spread(bare)} | {ratio:.2f} | {verdict} |")
+print(f"\n{len(next(iter(rows.values())))} rounds; page figures alternate bare and shell launches.")
