@@ -44,14 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     MenuOptionsReader reader(call, "options",
         MenuOptionsReader::Sources {
             .resources = world.resources,
-            .channel = [&](CallbackId id) {
-                return std::make_shared<PageChannel>(PageChannel::page_created(ChannelTarget::of_call(nullptr, page, world.parked), id));
-            },
-            .make_node = [](MenuItemKind kind, std::optional<std::string> id) {
-                static platform::MenuItemKey next_key = 1000;
-                auto key = next_key++;
-                return std::make_shared<MenuNode>(kind, id ? std::move(*id) : std::to_string(key), key);
-            },
+            .channel =
+                [&](CallbackId id) {
+                    return std::make_shared<PageChannel>(
+                        PageChannel::page_created(ChannelTarget::of_call(nullptr, page, world.parked), id));
+                },
+            .make_node =
+                [](MenuItemKind kind, std::optional<std::string> id) {
+                    static platform::MenuItemKey next_key = 1000;
+                    auto key = next_key++;
+                    return std::make_shared<MenuNode>(kind, id ? std::move(*id) : std::to_string(key), key);
+                },
             .app_about = world.about,
         });
 

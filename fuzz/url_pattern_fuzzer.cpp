@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     (void)pattern.value().test(address);
     (void)pattern.value().test(casement::UrlPatternInit { .hostname = std::string(address), .pathname = std::string(address) });
 
-    auto ignoring_case = casement::UrlPattern::create(pattern_text, base.empty() ? std::nullopt : std::optional(base), { .ignore_case = true });
+    auto ignoring_case
+        = casement::UrlPattern::create(pattern_text, base.empty() ? std::nullopt : std::optional(base), { .ignore_case = true });
     if (!ignoring_case.is_error())
         (void)ignoring_case.value().test(address);
     return 0;

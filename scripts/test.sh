@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the format check, unit, page-script
-# and end-to-end tests under AddressSanitizer + UBSan (warnings are errors),
-# the unit tests under ThreadSanitizer, the run command's own build, and the
-# Windows edition (built with mingw-w64, its tests run under Wine).
+# Builds everything and runs every test: the format check, a short run of
+# every fuzz target, unit, page-script and end-to-end tests under
+# AddressSanitizer + UBSan (warnings are errors), the unit tests under
+# ThreadSanitizer, the run command's own build, and the Windows edition
+# (built with mingw-w64, its tests run under Wine).
 # Starts its own X server when no display is set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +23,9 @@ fi
 
 echo "== format"
 bash scripts/check-format.sh
+
+echo "== fuzz (every reader of page bytes, a few seconds each)"
+bash scripts/fuzz.sh 5
 
 echo "== asan"
 cmake --preset asan >/dev/null
