@@ -14,6 +14,7 @@ packages=(
     libx11-dev libxtst-dev xvfb xauth openbox
     g++-mingw-w64-x86-64-posix
     fonts-dejavu-core clang-format
+    clang-16 libclang-rt-16-dev
     wine64 python3-pefile googletest dpkg-dev
     nsis lintian appstream desktop-file-utils
 )

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the format check, unit, page-script
-# and end-to-end tests under AddressSanitizer + UBSan (warnings are errors),
-# the unit tests under ThreadSanitizer, the run command's own build, and the
-# Windows edition (built with mingw-w64, its tests run under Wine), and both
-# packages (built, installed, started and removed).
+# Builds everything and runs every test: the format check, a short run of
+# every fuzz target, unit, page-script and end-to-end tests under
+# AddressSanitizer + UBSan (warnings are errors), the unit tests under
+# ThreadSanitizer, the run command's own build, the Windows edition (built
+# with mingw-w64, its tests run under Wine), and both packages (built,
+# installed, started and removed).
 # Starts its own X server when no display is set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,6 +15,9 @@ trap stop_display EXIT
 
 echo "== format"
 bash scripts/check-format.sh
+
+echo "== fuzz (every reader of page bytes, a few seconds each)"
+bash scripts/fuzz.sh 5
 
 echo "== asan"
 cmake --preset asan >/dev/null
