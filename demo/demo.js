@@ -111,6 +111,7 @@ renderTodos()
 // ---- the shell --------------------------------------------------------------
 
 function markOutsideShell() {
+  byId('identity').textContent = 'outside the desktop shell'
   for (const id of ['refresh-window', 'send-ping', 'open-url', 'reveal-folder']) byId(id).disabled = true
   byId('window-facts').textContent = 'Open this page in Quillet Dev (bash scripts/run.sh --demo) to see the window.'
   showResult(byId('ping-result'), 'Events need the desktop shell.')

@@ -72,6 +72,23 @@ int text_pixels(WindowPicture const& picture, int left, int top, int right, int 
     return found;
 }
 
+// What the page drew: the header band, and the text in the to-do list (the
+// left half, below the card's heading and the new-to-do field).
+struct Drawing {
+    Band header;
+    int list_text { 0 };
+    bool complete() const { return header.height() >= 40 && list_text >= 1500; }
+};
+
+Drawing look_at(WindowPicture const& picture)
+{
+    Drawing drawing { header_band(picture) };
+    if (drawing.header.bottom > 0)
+        drawing.list_text = text_pixels(picture, 0, std::min(drawing.header.bottom + 120, picture.height), picture.width / 2,
+            std::min(drawing.header.bottom + 320, picture.height));
+    return drawing;
+}
+
 std::string read_file(std::filesystem::path const& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -97,31 +114,37 @@ TEST_F(ProbeEndToEnd, TheDemoFrontEndDrawsItsHeaderAndToDoList)
 
     // The page draws a while after the window maps; look until it has.
     std::optional<WindowPicture> picture;
-    Band header;
-    int list_text = 0;
     auto deadline = std::chrono::steady_clock::now() + startup_timeout;
     while (std::chrono::steady_clock::now() < deadline) {
         picture = capture_window(m_display.native(), window->id);
-        if (picture) {
-            header = header_band(*picture);
-            // The to-do list: the left column, below the card's heading and
-            // the new-to-do field.
-            if (header.bottom > 0)
-                list_text = text_pixels(*picture, 0, std::min(header.bottom + 120, picture->height), picture->width / 2,
-                    std::min(header.bottom + 320, picture->height));
-            if (header.height() >= 40 && list_text >= 1500)
-                break;
-        }
+        if (picture && look_at(*picture).complete())
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     ASSERT_TRUE(picture);
+    // For the saved picture, let late changes (the window menu bar, the
+    // shell's answers) settle: keep looking until two pictures agree.
+    for (int look = 0; look < 8; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        auto later = capture_window(m_display.native(), window->id);
+        if (!later)
+            break;
+        bool same = later->width == picture->width && later->height == picture->height
+            && std::equal(
+                later->pixels.begin(), later->pixels.end(), picture->pixels.begin(), [](Rgb a, Rgb b) { return difference(a, b) == 0; });
+        picture = std::move(later);
+        if (same)
+            break;
+    }
+    auto drawing = look_at(*picture);
     auto saved = std::string(CASEMENT_E2E_OUTPUT_FOLDER) + "/demo-screenshot.ppm";
     EXPECT_TRUE(write_ppm(*picture, saved)) << saved;
-    std::printf("screenshot: %s\n", saved.c_str());
+    std::printf("screenshot: %s (header rows %d to %d, %d text pixels in the to-do list)\n", saved.c_str(), drawing.header.top,
+        drawing.header.bottom, drawing.list_text);
 
-    EXPECT_GE(header.height(), 40) << "header rows " << header.top << " to " << header.bottom;
-    EXPECT_LE(header.top, 60) << "the header is at the top, below at most a menu bar";
-    EXPECT_GE(list_text, 1500) << "the to-do list looks blank";
+    EXPECT_GE(drawing.header.height(), 40) << "header rows " << drawing.header.top << " to " << drawing.header.bottom;
+    EXPECT_LE(drawing.header.top, 60) << "the header is at the top, below at most a menu bar";
+    EXPECT_GE(drawing.list_text, 1500) << "the to-do list looks blank";
 }
 
 } // namespace casement::e2e
