@@ -13,8 +13,13 @@ function showResult(element, text, failed = false) {
   element.classList.toggle('error', failed)
 }
 
-// A refused or failed bridge call rejects with a JSON value, usually a string.
-const describeError = (error) => (typeof error === 'string' ? error : JSON.stringify(error))
+// A refused or failed bridge call rejects with a JSON value, usually a
+// string; a fault in this page throws an Error.
+function describeError(error) {
+  if (typeof error === 'string') return error
+  if (error instanceof Error) return error.message
+  return JSON.stringify(error)
+}
 
 // ---- to-dos -----------------------------------------------------------------
 
