@@ -21,7 +21,8 @@ packages=(
 run_only=false
 if [ "${1:-}" = "--run-only" ]; then
     run_only=true
-    packages=(build-essential cmake ninja-build pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev libpng-dev zlib1g-dev)
+    packages=(build-essential cmake ninja-build pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev libpng-dev zlib1g-dev
+        python3) # python3 serves the demo front end (run.sh --demo)
 elif ! command -v npm >/dev/null 2>&1; then
     # Debian's Node.js comes without npm; a Node.js that brings its own
     # conflicts with Debian's npm package.

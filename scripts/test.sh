@@ -2,9 +2,9 @@
 # Builds everything and runs every test: the format check, a short run of
 # every fuzz target, unit, page-script and end-to-end tests under
 # AddressSanitizer + UBSan (warnings are errors), the unit tests under
-# ThreadSanitizer, the run command's own build, the Windows edition (built
-# with mingw-w64, its tests run under Wine), and both packages (built,
-# installed, started and removed).
+# ThreadSanitizer, the run command's own builds (the product and the demo),
+# the Windows edition (built with mingw-w64, its tests run under Wine), and
+# both packages (built, installed, started and removed).
 # Starts its own X server when no display is set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,7 +34,7 @@ echo "== the run command's build, seeing only what the run-time package list bri
 # shows that the program's own build never reaches for them.
 cmake --preset run -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
     -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON >/dev/null
-cmake --build --preset run
+cmake --build --preset run --target quillet-dev quillet-dev-demo
 
 echo "== windows (mingw-w64 build of Quillet Dev.exe; tests under Wine)"
 bash scripts/windows-test.sh
