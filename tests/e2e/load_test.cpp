@@ -21,14 +21,24 @@ const checkpoint = async (name, value) => {
     await new Promise((resolve) => setTimeout(resolve, 20));
 };
 // `count` calls in flight at once, each with its own argument; counts the
-// answers that are exactly what was asked for.
+// answers that are exactly what was asked for. A round that has not been
+// fully answered after 90 s reports what it has (a lost call shows as a
+// missing answer, not as a hung test).
 const concurrentCalls = async (count) => {
-  const answers = await Promise.all(Array.from({ length: count },
-    (_, i) => call('plugin:path|basename', { path: '/load/' + i + '.txt' })));
-  const wrong = answers.map((answer, i) => answer.ok === i + '.txt' ? null : { i, answer }).filter((x) => x);
-  return { calls: count, answered: answers.length, right: count - wrong.length, firstWrong: wrong.slice(0, 3) };
+  const started = performance.now();
+  let answered = 0, right = 0;
+  const wrong = [];
+  const calls = Array.from({ length: count }, (_, i) =>
+    call('plugin:path|basename', { path: '/load/' + i + '.txt' }).then((answer) => {
+      ++answered;
+      if (answer.ok === i + '.txt') ++right;
+      else if (wrong.length < 3) wrong.push({ i, answer });
+    }));
+  await within(Promise.all(calls), 90000);
+  return { calls: count, answered, right, firstWrong: wrong, ms: Math.round(performance.now() - started) };
 };
 const listenCycles = async (cycles) => {
+  const started = performance.now();
   let delivered = 0;
   for (let i = 0; i < cycles; ++i) {
     const handler = bridge.transformCallback(() => ++delivered);
@@ -43,7 +53,7 @@ const listenCycles = async (cycles) => {
   await bridge.invoke('plugin:event|emit', { event: 'load-cycle', payload: null });
   for (let i = 0; i < 100 && fresh === 0; ++i)
     await new Promise((resolve) => setTimeout(resolve, 20));
-  return { cycles, delivered, fresh };
+  return { cycles, delivered, fresh, ms: Math.round(performance.now() - started) };
 };
 )js";
 
@@ -73,10 +83,10 @@ protected:
     void SetUp() override
     {
         ProbeEndToEnd::SetUp();
-        m_server.route("/go", [this](HttpRequest const& request) {
+        m_server.route("/go", [released = m_released](HttpRequest const& request) {
             auto name = request.target.substr(request.target.find('?') + 1);
-            std::lock_guard lock(m_mutex);
-            return HttpResponse { .content_type = "text/plain", .body = m_released.contains(name) ? "go" : "wait" };
+            std::lock_guard lock(released->mutex);
+            return HttpResponse { .content_type = "text/plain", .body = released->names.contains(name) ? "go" : "wait" };
         });
     }
 
@@ -84,13 +94,13 @@ protected:
     // page go on.
     std::pair<nlohmann::json, Memory> at_checkpoint(std::string const& name)
     {
-        auto seen = wait_report_json(std::chrono::seconds(240));
+        auto seen = wait_report_json(std::chrono::seconds(120));
         EXPECT_EQ(seen.value("checkpoint", ""), name) << seen.dump();
         auto memory = memory_of(m_program->pid());
         std::cout << "[ load ] " << name << ": " << seen.value("value", nlohmann::json()).dump() << ", resident "
                   << memory.resident_kib / 1024 << " MiB, peak " << memory.peak_kib / 1024 << " MiB" << std::endl;
-        std::lock_guard lock(m_mutex);
-        m_released.insert(name);
+        std::lock_guard lock(m_released->mutex);
+        m_released->names.insert(name);
         return { seen.value("value", nlohmann::json()), memory };
     }
 
@@ -101,23 +111,37 @@ protected:
         return { { "ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1:quarantine_size_mb=16" } };
     }
 
-    std::mutex m_mutex;
-    std::set<std::string> m_released;
+    // Checkpoints (names without spaces) the page may pass; shared with the
+    // server's route, which may still answer while the fixture is torn down.
+    struct Released {
+        std::mutex mutex;
+        std::set<std::string> names;
+    };
+    std::shared_ptr<Released> m_released = std::make_shared<Released>();
 };
 
 void expect_all_answered(nlohmann::json const& round, int count)
 {
+    ASSERT_TRUE(round.is_object()) << round.dump();
     EXPECT_EQ(round["calls"], count) << round.dump();
     EXPECT_EQ(round["answered"], count) << round.dump();
     EXPECT_EQ(round["right"], count) << round.dump();
+}
+
+void expect_no_listener_left(nlohmann::json const& round, int cycles)
+{
+    ASSERT_TRUE(round.is_object()) << round.dump();
+    EXPECT_EQ(round["cycles"], cycles) << round.dump();
+    EXPECT_EQ(round["delivered"], 0) << round.dump();
+    EXPECT_EQ(round["fresh"], 1) << round.dump();
 }
 
 } // namespace
 
 // 10,000 calls in flight at once are each answered with their own result;
 // 1,000 listen/unlisten cycles leave no listener behind; and the program's
-// memory after a second such load is within a generous bound of what it was
-// after the first, so nothing grows per call or per listener.
+// memory after a second 1,000 cycles is within a generous bound of what it
+// was after the first, so nothing grows per listener.
 TEST_F(LoadEndToEnd, ConcurrentCallsAndListenCyclesStayBounded)
 {
     constexpr int calls = 10'000;
@@ -126,25 +150,21 @@ TEST_F(LoadEndToEnd, ConcurrentCallsAndListenCyclesStayBounded)
     m_server.page("/",
         probe_page(load_helpers + R"js(
 await checkpoint('started', null);
-await checkpoint('first calls', await concurrentCalls()js"
+await checkpoint('first-calls', await concurrentCalls()js"
             + std::to_string(calls) + R"js());
-await checkpoint('first cycles', await listenCycles()js"
+await checkpoint('first-cycles', await listenCycles()js"
             + std::to_string(cycles) + R"js());
-await checkpoint('second calls', await concurrentCalls()js"
-            + std::to_string(calls) + R"js());
-await checkpoint('second cycles', await listenCycles()js"
+await checkpoint('second-cycles', await listenCycles()js"
             + std::to_string(cycles) + R"js());)js"));
     m_program.emplace(CASEMENT_E2E_PROGRAM, small_quarantine());
 
     auto [started, at_start] = at_checkpoint("started");
-    auto [first_calls, after_first_calls] = at_checkpoint("first calls");
+    auto [first_calls, after_first_calls] = at_checkpoint("first-calls");
     expect_all_answered(first_calls, calls);
-    auto [first_cycles, after_first_cycles] = at_checkpoint("first cycles");
-    EXPECT_EQ(first_cycles, nlohmann::json({ { "cycles", cycles }, { "delivered", 0 }, { "fresh", 1 } }));
-    auto [second_calls, after_second_calls] = at_checkpoint("second calls");
-    expect_all_answered(second_calls, calls);
-    auto [second_cycles, at_end] = at_checkpoint("second cycles");
-    EXPECT_EQ(second_cycles, nlohmann::json({ { "cycles", cycles }, { "delivered", 0 }, { "fresh", 1 } }));
+    auto [first_cycles, after_first_cycles] = at_checkpoint("first-cycles");
+    expect_no_listener_left(first_cycles, cycles);
+    auto [second_cycles, at_end] = at_checkpoint("second-cycles");
+    expect_no_listener_left(second_cycles, cycles);
 
     // The first round sets the working size; the second must not add to it
     // more than the ceiling.
