@@ -225,12 +225,25 @@ async function setUpContextMenu() {
       await makeChannelItem(),
     ],
   })
-  byId('todo-list').addEventListener('contextmenu', (event) => {
+  const open = () => menu.popup().catch((error) => showResult(byId('menu-hint'), `The context menu failed: ${describeError(error)}`, true))
+  const list = byId('todo-list')
+  // The contextmenu event comes with the right button's press. On Linux a
+  // popup opened then closes again when that button is released away from
+  // its items, so a mouse opens it on the release instead; the keyboard's
+  // menu key opens it at once.
+  let openOnRelease = false
+  list.addEventListener('contextmenu', (event) => {
     const item = event.target.closest('li[data-index]')
     if (!item) return
     event.preventDefault()
     menuTarget = Number(item.dataset.index)
-    menu.popup().catch((error) => console.error('context menu:', error))
+    if (event.button === 2) openOnRelease = true
+    else open()
+  })
+  window.addEventListener('mouseup', (event) => {
+    if (event.button !== 2 || !openOnRelease) return
+    openOnRelease = false
+    open()
   })
 }
 
@@ -271,7 +284,10 @@ async function start() {
   setUpOpener()
   const parts = { identity: showIdentity, window: setUpWindowFacts, ping: setUpPing, contextMenu: setUpContextMenu, windowMenu: setUpWindowMenu }
   await Promise.all(Object.entries(parts).map(([name, part]) =>
-    part().catch((error) => console.error(`${name}:`, describeError(error)))))
+    part().catch((error) => {
+      console.error(`${name}:`, describeError(error))
+      if (name === 'contextMenu') showResult(byId('menu-hint'), `No context menu: ${describeError(error)}`, true)
+    })))
 }
 
 start()
