@@ -46,7 +46,11 @@ private:
 struct Setup {
     InvocationKey key = InvocationKey::from_bytes({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 });
     std::unique_ptr<PageBridge> bridge;
-    CallerContext caller { .window_label = "main", .webview_label = "main", .page = std::make_shared<NoPage>(), .webview_exists = true };
+    CallerContext caller { .window_label = "main",
+        .webview_label = "main",
+        .page = std::make_shared<NoPage>(),
+        .webview_exists = true,
+        .top_document_address = std::nullopt };
     ProtocolRequest request;
 
     Setup()

@@ -40,6 +40,7 @@
   const headersForEach = uncurryThis(Headers.prototype.forEach)
   const headersGet = uncurryThis(Headers.prototype.get)
   const responseHeaders = getterOf(Response.prototype, 'headers')
+  const responseStatus = getterOf(Response.prototype, 'status')
   const readJson = uncurryThis(Response.prototype.json)
   const readText = uncurryThis(Response.prototype.text)
   const readArrayBuffer = uncurryThis(Response.prototype.arrayBuffer)
@@ -185,6 +186,14 @@
     promiseThen(
       request,
       (response) => {
+        // The endpoint finishes a request that presented a wrong invocation
+        // key with 403 and no response kind: that call is never answered.
+        if (
+          responseStatus(response) === 403 &&
+          headersGet(responseHeaders(response), 'Casement-Response') === null
+        ) {
+          return
+        }
         let answer
         try {
           answer = readAnswer(call, response)
@@ -254,7 +263,13 @@
       )
       return
     }
-    postToEndpoint(text)
+    try {
+      postToEndpoint(text)
+    } catch (failure) {
+      // The endpoint refuses (in a frame, or a text over the size limit):
+      // the call fails instead of waiting for an answer that cannot come.
+      bridge.runCallback(call.error, failure && failure.message)
+    }
   }
 
   Object.defineProperty(bridge, 'postMessage', { value: postMessage })

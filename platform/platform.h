@@ -29,13 +29,24 @@ struct RgbaImage {
     std::span<uint8_t const> pixels;
 };
 
+// The most a page may send in one request body or one posted message: 32 MiB.
+// Larger ones are refused without being read in full.
+inline constexpr size_t kMaxPageMessageBytes = size_t { 32 } << 20;
+
+// Reads a request's body when the shell asks for it; fails without reading
+// on once the body proves longer than `limit` bytes.
+using SchemeBodyReader = std::function<ErrorOr<std::vector<uint8_t>>(size_t limit)>;
+
 // A request of a page to one of the shell's custom schemes.
 struct SchemeRequest {
     std::string method;
     std::string uri;
     std::string path; // percent-encoded, as the page sent it
     std::vector<std::pair<std::string, std::string>> headers;
+    // The body, read already; or, when `read_body` is set, left to it, so
+    // that a request refused on its headers is never read.
     std::vector<uint8_t> body;
+    SchemeBodyReader read_body;
 };
 
 struct SchemeResponse {
@@ -81,7 +92,9 @@ public:
     // A text the top-level document posted through window.ipc.postMessage,
     // with that document's address as the engine knows it.
     virtual void message_posted(Window&, std::string text, std::string document_address) = 0;
-    // The web view started loading a new top-level document.
+    // A new top-level document replaced the previous one (the engine
+    // committed its navigation): nothing queued for the previous document may
+    // reach the new one.
     virtual void page_load_started(Window&) = 0;
     // The user or the system asks the window to close. Returns true to keep
     // the window open (the page takes over the close).
@@ -112,6 +125,10 @@ public:
     virtual void evaluate_script(std::string const& script) = 0;
     // The address the web view shows (for fixing the local origin's CORS answer).
     virtual std::string first_address() const = 0;
+    // The address of the top-level document the web view shows now, as of
+    // its last committed navigation; nothing when the backend does not know
+    // it, in which case no page call is accepted.
+    virtual std::optional<std::string> document_address() const { return std::nullopt; }
 
     // Queries, in physical pixels. Main thread only.
     virtual std::string title() const = 0;

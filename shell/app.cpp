@@ -73,14 +73,14 @@ ErrorOr<std::unique_ptr<App>> App::create(std::unique_ptr<platform::Backend> bac
     for (auto const& script : context.page_api_scripts)
         scripts.add_page_api_script(script);
 
-    auto app = std::unique_ptr<App>(
-        new App(std::move(backend), std::move(context), std::move(bridge), std::move(events), std::move(scripts), std::move(setup)));
+    auto app = std::unique_ptr<App>(new App(
+        std::move(backend), std::move(context), std::move(bridge), std::move(events), resources, std::move(scripts), std::move(setup)));
     *window_opener = [app = app.get()](WindowConfig const& config) { return app->open_window(config); };
     return app;
 }
 
 App::App(std::unique_ptr<platform::Backend> backend, AppContext context, std::shared_ptr<PageBridge> bridge,
-    std::shared_ptr<EventListeners> events, StartupScriptBuilder scripts, SetupStep setup)
+    std::shared_ptr<EventListeners> events, std::shared_ptr<ResourceTable> resources, StartupScriptBuilder scripts, SetupStep setup)
     : m_backend(std::move(backend))
     , m_context(std::move(context))
     , m_bridge(std::move(bridge))
@@ -88,7 +88,7 @@ App::App(std::unique_ptr<platform::Backend> backend, AppContext context, std::sh
     , m_scripts(std::move(scripts))
     , m_setup(std::move(setup))
 {
-    m_client = std::make_unique<ShellWebViewClient>(*m_backend, m_bridge, m_events, *m_context.assets);
+    m_client = std::make_unique<ShellWebViewClient>(*m_backend, m_bridge, m_events, std::move(resources), *m_context.assets);
 }
 
 App::~App()

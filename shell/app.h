@@ -42,8 +42,8 @@ public:
     ErrorOr<void> open_window(WindowConfig const&);
 
 private:
-    App(std::unique_ptr<platform::Backend>, AppContext, std::shared_ptr<PageBridge>, std::shared_ptr<EventListeners>, StartupScriptBuilder,
-        SetupStep);
+    App(std::unique_ptr<platform::Backend>, AppContext, std::shared_ptr<PageBridge>, std::shared_ptr<EventListeners>,
+        std::shared_ptr<ResourceTable>, StartupScriptBuilder, SetupStep);
     ErrorOr<void> on_ready();
 
     std::unique_ptr<platform::Backend> m_backend;

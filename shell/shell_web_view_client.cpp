@@ -6,26 +6,43 @@
 
 namespace casement {
 
-ShellWebViewClient::ShellWebViewClient(
-    platform::Backend& backend, std::shared_ptr<PageBridge> bridge, std::shared_ptr<EventListeners> events, AssetStore const& assets)
+ShellWebViewClient::ShellWebViewClient(platform::Backend& backend, std::shared_ptr<PageBridge> bridge,
+    std::shared_ptr<EventListeners> events, std::shared_ptr<ResourceTable> resources, AssetStore const& assets)
     : m_backend(backend)
     , m_bridge(std::move(bridge))
     , m_events(std::move(events))
+    , m_resources(std::move(resources))
     , m_assets(assets)
 {
+}
+
+std::shared_ptr<std::atomic<uint64_t>> const& ShellWebViewClient::documents_of(platform::Window& window)
+{
+    auto documents = m_documents.find(window.label());
+    if (documents == m_documents.end())
+        documents = m_documents.emplace(window.label(), std::make_shared<std::atomic<uint64_t>>(0)).first;
+    return documents->second;
 }
 
 CallerContext ShellWebViewClient::caller_for(platform::Window& window)
 {
     auto page = m_pages.find(window.label());
     if (page == m_pages.end())
-        page = m_pages.emplace(window.label(), std::make_shared<WindowScriptSink>(m_backend, window.label())).first;
+        page = m_pages.emplace(window.label(), std::make_shared<WindowScriptSink>(m_backend, window.label(), documents_of(window))).first;
+    // A web view whose document is unknown (or has no readable address)
+    // accepts no call: the empty address is of no page's origin.
+    Url top_document;
+    if (auto address = window.document_address()) {
+        if (auto parsed = Url::parse(*address); !parsed.is_error())
+            top_document = parsed.release_value();
+    }
     // The window and its one web view share the label.
     return CallerContext {
         .window_label = window.label(),
         .webview_label = window.label(),
         .page = page->second,
         .webview_exists = true,
+        .top_document_address = std::move(top_document),
     };
 }
 
@@ -48,9 +65,14 @@ void ShellWebViewClient::scheme_request(
         respond(platform::SchemeResponse { .status = answer.status, .headers = std::move(answer.headers), .body = std::move(answer.body) });
         return;
     }
-    ProtocolRequest protocol_request {
-        .method = std::move(request.method), .path = std::move(request.path), .headers = {}, .body = std::move(request.body)
-    };
+    ProtocolRequest protocol_request { .method = std::move(request.method),
+        .path = std::move(request.path),
+        .headers = {},
+        .body = std::move(request.body),
+        .read_body = {} };
+    if (request.read_body) {
+        protocol_request.read_body = [read = std::move(request.read_body)](size_t limit) -> ErrorOr<RawBytes> { return read(limit); };
+    }
     for (auto& [name, value] : request.headers)
         protocol_request.headers.insert_or_assign(std::move(name), std::move(value));
     m_bridge->handle_custom_protocol(
@@ -75,9 +97,14 @@ void ShellWebViewClient::message_posted(platform::Window& window, std::string te
 // A new document starts without listeners: entries of the old one would
 // otherwise keep receiving events, and a stale close-requested entry would
 // keep cancelling the window's close for a page that no longer listens.
+// Scripts still queued for the old document (answers, channel messages,
+// events) are dropped with its sink, and so are its parked payloads.
 void ShellWebViewClient::page_load_started(platform::Window& window)
 {
+    documents_of(window)->fetch_add(1);
+    m_pages.erase(window.label());
     m_events->forget_webview(window.label());
+    m_bridge->parked_payloads()->forget_webview(window.label());
 }
 
 // When the page listens for close requests aimed at this window, the close
@@ -109,7 +136,10 @@ void ShellWebViewClient::window_event(platform::Window& window, platform::Window
     case Kind::Destroyed:
         emit(shell_event::kDestroyed, nullptr);
         m_events->forget_webview(window.label());
+        documents_of(window)->fetch_add(1);
         m_pages.erase(window.label());
+        m_resources->forget_owner(window.label());
+        m_bridge->parked_payloads()->forget_webview(window.label());
         return;
     case Kind::Focused:
         return emit(shell_event::kFocus, nullptr);

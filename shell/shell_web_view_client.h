@@ -6,9 +6,12 @@
 
 #include "bridge/modules/event/listener_table.h"
 #include "bridge/dispatch/page_bridge.h"
+#include "bridge/modules/resources/resource_table.h"
 #include "context/assets/local_asset_handler.h"
 #include "platform/platform.h"
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -16,7 +19,8 @@ namespace casement {
 
 class ShellWebViewClient final : public platform::WebViewClient {
 public:
-    ShellWebViewClient(platform::Backend&, std::shared_ptr<PageBridge>, std::shared_ptr<EventListeners>, AssetStore const&);
+    ShellWebViewClient(platform::Backend&, std::shared_ptr<PageBridge>, std::shared_ptr<EventListeners>, std::shared_ptr<ResourceTable>,
+        AssetStore const&);
 
     void scheme_request(platform::Window&, std::string const& scheme, platform::SchemeRequest, platform::SchemeResponder) override;
     void message_posted(platform::Window&, std::string text, std::string document_address) override;
@@ -26,15 +30,19 @@ public:
 
 private:
     CallerContext caller_for(platform::Window&);
+    // The count of documents the web view has shown, shared with its sinks.
+    std::shared_ptr<std::atomic<uint64_t>> const& documents_of(platform::Window&);
     LocalAssetHandler const& asset_handler_for(platform::Window&);
 
     platform::Backend& m_backend;
     std::shared_ptr<PageBridge> m_bridge;
     std::shared_ptr<EventListeners> m_events;
+    std::shared_ptr<ResourceTable> m_resources;
     AssetStore const& m_assets;
-    // Per web view, for the life of the run: listeners and channels hold on
-    // to the page through it.
+    // Per web view, the sink of its current document: listeners and channels
+    // hold on to the page through it. A new document gets a new sink.
     std::map<std::string, std::shared_ptr<PageScriptSink>, std::less<>> m_pages;
+    std::map<std::string, std::shared_ptr<std::atomic<uint64_t>>, std::less<>> m_documents;
     // Per web view, fixed from its first address.
     std::map<std::string, std::unique_ptr<LocalAssetHandler>, std::less<>> m_asset_handlers;
 };

@@ -1,28 +1,40 @@
 #pragma once
 
-// The page of one window as the bridge sees it. Scripts may be queued from
-// any thread; they are evaluated on the main thread if the window still
-// exists by then.
+// One document of one window's web view as the bridge sees it. Scripts may
+// be queued from any thread; they are evaluated on the main thread if the
+// window still exists and still shows the same document by then, so that
+// an answer or event meant for one document never runs in the next.
 
 #include "bridge/dispatch/page_script_sink.h"
 #include "platform/platform.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
 
 namespace casement {
 
 class WindowScriptSink final : public PageScriptSink {
 public:
-    WindowScriptSink(platform::Backend& backend, std::string label)
+    // `current_document` counts the documents the web view has shown; this
+    // sink belongs to the one it counts now.
+    WindowScriptSink(platform::Backend& backend, std::string label, std::shared_ptr<std::atomic<uint64_t> const> current_document)
         : m_backend(backend)
         , m_label(std::move(label))
+        , m_current_document(std::move(current_document))
+        , m_document(m_current_document->load())
     {
     }
 
     bool evaluate_script(std::string script) override
     {
-        m_backend.post_to_main([&backend = m_backend, label = m_label, script = std::move(script)] {
-            if (auto* window = backend.find_window(label))
-                window->evaluate_script(script);
-        });
+        m_backend.post_to_main(
+            [&backend = m_backend, label = m_label, current = m_current_document, document = m_document, script = std::move(script)] {
+                if (current->load() != document)
+                    return;
+                if (auto* window = backend.find_window(label))
+                    window->evaluate_script(script);
+            });
         return true;
     }
     std::string const& webview_label() const override { return m_label; }
@@ -30,6 +42,8 @@ public:
 private:
     platform::Backend& m_backend;
     std::string m_label;
+    std::shared_ptr<std::atomic<uint64_t> const> m_current_document;
+    uint64_t m_document;
 };
 
 } // namespace casement

@@ -60,6 +60,10 @@ bool answer_failure(nlohmann::json const& value, CallbackId error_id, ChannelTar
     return evaluate(target, direct_answer_script(error_id, text.value()));
 }
 
+// A result that could not be parked (the web view has too much waiting) is
+// answered as a failure rather than not at all.
+constexpr std::string_view kResultNotDelivered = "the result could not be delivered: too many results are waiting to be fetched";
+
 bool is_object_or_array_text(std::string const& text)
 {
     return !text.empty() && (text.front() == '{' || text.front() == '[');
@@ -75,11 +79,13 @@ bool answer_on_message_transport(
         return answer_failure(result.failure_value(), error_id, target);
     case InvocationResult::Kind::Json:
         if (channel_use_allowed && is_object_or_array_text(result.json_text()))
-            return PageChannel::for_call_result(target, success_id).send_json_text(result.json_text());
+            return PageChannel::for_call_result(target, success_id).send_json_text(result.json_text())
+                || answer_failure(nlohmann::json(std::string(kResultNotDelivered)), error_id, target);
         return evaluate(target, direct_answer_script(success_id, result.json_text()));
     case InvocationResult::Kind::Bytes:
         if (channel_use_allowed)
-            return PageChannel::for_call_result(target, success_id).send_bytes(result.bytes());
+            return PageChannel::for_call_result(target, success_id).send_bytes(result.bytes())
+                || answer_failure(nlohmann::json(std::string(kResultNotDelivered)), error_id, target);
         return evaluate(target, direct_answer_script(success_id, byte_array_json(result.bytes())));
     }
     return false;

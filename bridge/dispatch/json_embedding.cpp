@@ -38,10 +38,18 @@ std::string json_parse_expression(std::string_view json_text)
     return expression;
 }
 
+bool may_name_the_prototype(std::string_view json_text)
+{
+    // A member named "__proto__" in an object literal sets the object's
+    // prototype instead of making a member; the name may also be spelt with
+    // escapes, which JSON writers use only for control characters.
+    return json_text.find("__proto__") != std::string_view::npos || json_text.find("\\u") != std::string_view::npos;
+}
+
 std::string json_data_expression(std::string_view json_text)
 {
     bool object_or_array = !json_text.empty() && (json_text.front() == '{' || json_text.front() == '[');
-    if (object_or_array && json_text.size() > kLongestLiteralJsonText
+    if (object_or_array && (json_text.size() > kLongestLiteralJsonText || may_name_the_prototype(json_text))
         && json_parse_expression_length(json_text) < kJsonParseExpressionLimit)
         return json_parse_expression(json_text);
     return std::string(json_text);

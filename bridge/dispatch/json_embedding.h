@@ -28,9 +28,15 @@ std::string json_parse_expression(std::string_view json_text);
 // The length json_parse_expression(json_text) will have, without building it.
 size_t json_parse_expression_length(std::string_view json_text);
 
+// Whether an object literal written as `json_text` could name "__proto__",
+// directly or through an escape.
+bool may_name_the_prototype(std::string_view json_text);
+
 // The expression that stands for `json_text` in a script: the text itself,
 // or its JSON.parse form when it is an object or array text longer than
-// kLongestLiteralJsonText and that form stays within the limit.
+// kLongestLiteralJsonText or one that may name "__proto__" (so that the page
+// receives the same data as JSON.parse would give it), and that form stays
+// within the limit.
 std::string json_data_expression(std::string_view json_text);
 
 // Compact JSON text of a value. Fails (with the JSON writer's message) when a

@@ -4,8 +4,11 @@
 #include "bridge/dispatch/answer_scripts.h"
 #include "bridge/transport/command_address.h"
 #include "bridge/dispatch/command_call.h"
+#include "bridge/transport/wire_names.h"
 
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <exception>
 #include <utility>
 
@@ -15,6 +18,18 @@ namespace {
 
 // Never names the key itself: neither the one presented nor the run's.
 constexpr char const* kKeyMismatchLine = "casement: rejected a page call whose invocation key did not match\n";
+
+bool same_origin(Url const& a, Url const& b)
+{
+    return a.scheme() == b.scheme() && a.hostname() == b.hostname() && a.port_or_default() == b.port_or_default();
+}
+
+// The invocation-key header as presented, when it is there and readable.
+std::string const* presented_key_header(HeaderMap const& headers)
+{
+    auto it = headers.find(kInvokeKeyHeader);
+    return it == headers.end() ? nullptr : &it->second;
+}
 
 InvocationResult run_command(ModuleCommand const& command, CommandCall const& call)
 {
@@ -32,11 +47,40 @@ InvocationResult run_command(ModuleCommand const& command, CommandCall const& ca
 
 } // namespace
 
+class PageBridge::CallsInFlight : public std::enable_shared_from_this<CallsInFlight> {
+public:
+    // Takes one of the web view's places; it is given back when the last copy
+    // of the result goes. Null when the web view has no place left.
+    std::shared_ptr<void> enter(std::string const& webview_label)
+    {
+        std::lock_guard lock(m_lock);
+        auto& count = m_counts[webview_label];
+        if (count >= kMaxCallsInFlightPerWebview)
+            return nullptr;
+        ++count;
+        // The pointer only marks the place as taken; nothing is deleted.
+        return std::shared_ptr<void>(this, [self = shared_from_this(), webview_label](void*) { self->leave(webview_label); });
+    }
+
+private:
+    void leave(std::string const& webview_label)
+    {
+        std::lock_guard lock(m_lock);
+        auto it = m_counts.find(webview_label);
+        if (it != m_counts.end() && --it->second == 0)
+            m_counts.erase(it);
+    }
+
+    std::mutex m_lock;
+    std::map<std::string, size_t, std::less<>> m_counts;
+};
+
 PageBridge::PageBridge(
     std::shared_ptr<GrantTableGuard> grants, InvocationKey key, OriginClassifier origins, std::shared_ptr<ChannelDataQueue> parked_payloads)
     : m_grants(std::move(grants))
     , m_access_check(*m_grants)
     , m_scopes(std::make_shared<ScopeReader>(m_grants))
+    , m_calls_in_flight(std::make_shared<CallsInFlight>())
     , m_key(std::move(key))
     , m_origins(std::move(origins))
     , m_parked_payloads(std::move(parked_payloads))
@@ -71,6 +115,14 @@ void PageBridge::handle_custom_protocol(CallerContext const& caller, ProtocolReq
         return respond(method_not_allowed_response());
     if (!caller.webview_exists)
         return respond(request_failure_response("failed to acquire webview reference"));
+
+    // A request with a wrong key is refused before its body is read. It is
+    // still finished, so that neither it nor its body stays held, but with
+    // an answer that settles no call.
+    if (auto const* key = presented_key_header(request.headers); key && !m_key.matches(*key)) {
+        std::fputs(kKeyMismatchLine, stderr);
+        return respond(key_mismatch_response());
+    }
 
     auto decoded = decode_custom_protocol_request(std::move(request), &m_origin_addresses);
     if (decoded.is_error())
@@ -119,6 +171,10 @@ void PageBridge::dispatch(CallerContext const& caller, InvocationRequest request
         return;
     }
 
+    if (caller.top_document_address && !same_origin(request.requesting_address, *caller.top_document_address))
+        return answerer.answer(InvocationResult::error(
+            "Command " + request.command_key + " not allowed: the caller is not of the origin of the web view's top-level document"));
+
     auto access = m_access_check.check(request.command_key, caller.window_label, caller.webview_label, origin);
     if (access.is_error())
         return answerer.answer(InvocationResult::error(access.error().message()));
@@ -149,10 +205,19 @@ void PageBridge::dispatch(CallerContext const& caller, InvocationRequest request
     if (command->execution == CommandExecution::CallingThread)
         return answerer.answer(run_command(*command, call));
 
+    // Each web view may have a bounded number of calls waiting for or
+    // running on the workers.
+    auto slot = m_calls_in_flight->enter(caller.webview_label);
+    if (!slot)
+        return answerer.answer(InvocationResult::error("too many calls of this web view are in progress (at most "
+            + std::to_string(kMaxCallsInFlightPerWebview) + "); try again once some have been answered"));
+
     // The task holds the module, so the command it points to stays alive. It
     // answers through its own copy of the answerer; this one answers only
     // when the task was refused and so will never run.
-    auto task = [module, command, call = std::move(call), answerer]() mutable { answerer.answer(run_command(*command, call)); };
+    auto task = [module, command, call = std::move(call), answerer, slot = std::move(slot)]() mutable {
+        answerer.answer(run_command(*command, call));
+    };
     if (!m_workers.post(std::move(task)))
         answerer.answer(InvocationResult::error("the bridge is shutting down"));
 }

@@ -5,7 +5,9 @@
 // checks the invocation key, runs the access check, finds the command's
 // module and command, and runs the command. Every call is answered exactly
 // once through its transport, except a call with a wrong invocation key,
-// which is dropped without an answer.
+// which is dropped without an answer (on the custom protocol its request is
+// finished with a response that settles no call), and a call whose origin
+// is not that of its web view's top-level document, which is refused.
 //
 // Threads: the handle_* entry points run on the main thread (where window
 // and web-view objects live); commands marked for the worker pool run there
@@ -30,6 +32,9 @@
 #include <vector>
 
 namespace casement {
+
+// How many calls of one web view may wait for or run on the worker pool.
+inline constexpr size_t kMaxCallsInFlightPerWebview = 16384;
 
 class PageBridge {
 public:
@@ -73,6 +78,9 @@ private:
     std::shared_ptr<GrantTableGuard> m_grants;
     AccessCheck m_access_check;
     std::shared_ptr<ScopeReader const> m_scopes;
+    // Counts each web view's calls queued for or running on the workers.
+    class CallsInFlight;
+    std::shared_ptr<CallsInFlight> m_calls_in_flight;
     InvocationKey m_key;
     OriginClassifier m_origins;
     OriginAddressCache m_origin_addresses;

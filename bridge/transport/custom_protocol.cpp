@@ -141,6 +141,11 @@ RawBytes bytes_of(std::string_view text)
 
 } // namespace
 
+Error body_too_large()
+{
+    return Error::invalid_input("the request body is larger than the limit of " + std::to_string(kMaxRequestBodyBytes) + " bytes");
+}
+
 ErrorOr<InvocationRequest> decode_custom_protocol_request(ProtocolRequest&& protocol_request, OriginAddressCache* origins)
 {
     DecodingHeaders headers(protocol_request.headers);
@@ -166,7 +171,10 @@ ErrorOr<InvocationRequest> decode_custom_protocol_request(ProtocolRequest&& prot
     request.callback = TRY(callback_header(headers.callback, kCallbackHeader, "callback"));
     request.error = TRY(callback_header(headers.error_callback, kErrorCallbackHeader, "error"));
     // `type` may point into the headers, so the body is read before they move.
-    request.body = TRY(body_of(type, std::move(protocol_request.body)));
+    RawBytes body = protocol_request.read_body ? TRY(protocol_request.read_body(kMaxRequestBodyBytes)) : std::move(protocol_request.body);
+    if (body.size() > kMaxRequestBodyBytes)
+        return body_too_large();
+    request.body = TRY(body_of(type, std::move(body)));
     request.headers = std::move(protocol_request.headers);
     return request;
 }
@@ -181,6 +189,11 @@ ProtocolResponse preflight_response()
 ProtocolResponse method_not_allowed_response()
 {
     return response(405, kTextPlain, bytes_of("only POST and OPTIONS are allowed"));
+}
+
+ProtocolResponse key_mismatch_response()
+{
+    return response(403, kTextPlain, {});
 }
 
 ProtocolResponse request_failure_response(std::string_view message)

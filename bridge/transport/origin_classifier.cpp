@@ -26,15 +26,17 @@ ErrorOr<OriginClassifier> OriginClassifier::create(
         return Error::invalid_input("local origin " + std::string(local_origin) + " is not a valid URL: " + origin.error().message());
 
     OriginClassifier classifier;
-    // Served over http(s), the local origin's host is already
-    // "<scheme>.localhost"; served under its own scheme, it is reached over
-    // http(s) under that same name.
-    classifier.m_local_http_host
-        = is_http_or_https(origin.value()) ? origin.value().hostname() : localhost_subdomain(origin.value().scheme());
     Url const& base = frontend_address ? *frontend_address : origin.value();
     classifier.m_base_scheme = base.scheme();
     classifier.m_base_host = base.hostname();
     classifier.m_base_port = base.port_or_default();
+    // Only a web view that maps its schemes onto http(s) serves anything
+    // under "<scheme>.localhost". Where the schemes keep their own names, such
+    // a host is whatever listens on the loopback interface (the engine
+    // resolves every "*.localhost" name there), so nothing under it is local.
+    if (!is_http_or_https(origin.value()))
+        return classifier;
+    classifier.m_local_http_host = origin.value().hostname();
     for (auto const& scheme : all_webview_schemes)
         classifier.m_all_webview_hosts.push_back(localhost_subdomain(scheme));
     return classifier;
@@ -43,7 +45,7 @@ ErrorOr<OriginClassifier> OriginClassifier::create(
 bool OriginClassifier::is_local(Url const& address) const
 {
     std::string host = address.hostname();
-    if (is_http_or_https(address)) {
+    if (is_http_or_https(address) && !m_local_http_host.empty()) {
         if (host == m_local_http_host)
             return true;
         for (auto const& scheme_host : m_all_webview_hosts) {

@@ -2,13 +2,16 @@
 
 // Decides whether a page call comes from the program's own (local) origin or
 // from a remote page. A requesting address is local when
-//   - it is http(s) on the host under which the web view serves the local
-//     scheme over http ("casement.localhost"),
 //   - it has the scheme, host and port of the application's base address
 //     (the front end's address when it is given as one, else the local
 //     origin), or
-//   - it is http(s) on "<scheme>.localhost" for a custom scheme registered
-//     for all web views.
+//   - the web view maps custom schemes onto http (the local origin is
+//     "http://casement.localhost") and it is http(s) on the local origin's
+//     host, or on "<scheme>.localhost" for a custom scheme registered for
+//     all web views.
+// Where the web view serves custom schemes under their own names, the local
+// origin is "casement://localhost" alone: "*.localhost" there is the loopback
+// interface, where any program may listen.
 // Everything else is remote, together with its address.
 
 #include "base/error.h"

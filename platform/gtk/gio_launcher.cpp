@@ -53,15 +53,22 @@ ErrorOr<void> launch_default_for_uri(std::string const& uri)
     return {};
 }
 
-// Asks the file manager to show `items` selected. False when no file manager
-// is reachable on the session bus or it refuses.
-bool show_items(GDBusConnection* bus, std::vector<std::string> const& items)
+// How long the file manager has to answer before its folder is opened
+// instead; far below D-Bus's default of 25 seconds.
+constexpr int kShowItemsTimeoutMs = 3000;
+
+// Asks the file manager to show `items` selected, without waiting for it:
+// the answer arrives on the main loop, and when it is an error (no file
+// manager on the bus, a refusal, no answer in time) the parent folder is
+// opened with its default handler instead. False when the request could not
+// be made at all.
+bool show_items(GDBusConnection* bus, RevealGroup const& group)
 {
     if (!bus)
         return false;
     std::vector<TextHandle> uris;
     std::vector<gchar const*> uri_list;
-    for (auto const& item : items) {
+    for (auto const& item : group.items) {
         auto uri = file_uri(item);
         if (uri.is_error())
             return false;
@@ -70,11 +77,22 @@ bool show_items(GDBusConnection* bus, std::vector<std::string> const& items)
     }
     uri_list.push_back(nullptr);
 
-    GError* raw_error = nullptr;
-    VariantHandle reply(g_dbus_connection_call_sync(bus, kFileManagerName, kFileManagerPath, kFileManagerName, "ShowItems",
-        g_variant_new("(^ass)", uri_list.data(), ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw_error));
-    ErrorHandle error(raw_error);
-    return reply != nullptr;
+    auto* parent = new std::string(group.parent);
+    g_dbus_connection_call(
+        bus, kFileManagerName, kFileManagerPath, kFileManagerName, "ShowItems", g_variant_new("(^ass)", uri_list.data(), ""), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, kShowItemsTimeoutMs, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::string> folder(static_cast<std::string*>(data));
+            GError* raw_error = nullptr;
+            VariantHandle reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
+            ErrorHandle error(raw_error);
+            if (reply)
+                return;
+            if (auto uri = file_uri(*folder); !uri.is_error())
+                (void)launch_default_for_uri(uri.value());
+        },
+        parent);
+    return true;
 }
 
 } // namespace
@@ -112,7 +130,7 @@ ErrorOr<void> GioLauncher::reveal(std::span<RevealGroup const> groups)
     ErrorHandle bus_error(raw_error);
 
     for (auto const& group : groups) {
-        if (show_items(bus.get(), group.items))
+        if (show_items(bus.get(), group))
             continue;
         TRY(launch_default_for_uri(TRY(file_uri(group.parent))));
     }

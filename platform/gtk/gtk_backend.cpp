@@ -1,4 +1,5 @@
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_downloads.h"
 #include "platform/gtk/gtk_monitor.h"
 
 #include <glib.h>
@@ -6,6 +7,10 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace casement::platform {
 
@@ -123,20 +128,45 @@ GtkWebWindow* GtkBackend::window_for(WebKitWebView* web_view) const
 
 namespace {
 
-std::vector<uint8_t> read_request_body(WebKitURISchemeRequest* request)
+// The body's declared length, when the page's engine sent one.
+std::optional<uint64_t> declared_length(WebKitURISchemeRequest* request)
 {
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    if (!headers || soup_message_headers_get_encoding(headers) != SOUP_ENCODING_CONTENT_LENGTH)
+        return std::nullopt;
+    return static_cast<uint64_t>(soup_message_headers_get_content_length(headers));
+}
+
+Error body_too_long(size_t limit)
+{
+    return Error::invalid_input("the request body is larger than the limit of " + std::to_string(limit) + " bytes");
+}
+
+// Reads at most `limit` bytes of the body; a body that proves longer fails
+// at once, before the rest is read.
+ErrorOr<std::vector<uint8_t>> read_request_body(WebKitURISchemeRequest* request, size_t limit)
+{
+    if (auto length = declared_length(request); length && *length > limit)
+        return body_too_long(limit);
     std::vector<uint8_t> body;
     GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
     if (!stream)
         return body;
     uint8_t buffer[16384];
+    bool too_long = false;
     while (true) {
         gssize count = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
         if (count <= 0)
             break;
+        if (static_cast<size_t>(count) > limit - body.size()) {
+            too_long = true;
+            break;
+        }
         body.insert(body.end(), buffer, buffer + count);
     }
     g_object_unref(stream);
+    if (too_long)
+        return body_too_long(limit);
     return body;
 }
 
@@ -158,6 +188,65 @@ void finish_request(WebKitURISchemeRequest* request, SchemeResponse const& answe
     g_object_unref(stream);
     g_bytes_unref(bytes);
 }
+
+// A scheme request until it has been finished. The engine takes the answer
+// on the main thread only.
+class PendingSchemeRequest {
+public:
+    PendingSchemeRequest(GtkBackend& backend, WebKitURISchemeRequest* request)
+        : m_backend(backend)
+        , m_request(request)
+    {
+        g_object_ref(m_request);
+    }
+    PendingSchemeRequest(PendingSchemeRequest const&) = delete;
+    PendingSchemeRequest& operator=(PendingSchemeRequest const&) = delete;
+
+    ~PendingSchemeRequest()
+    {
+        WebKitURISchemeRequest* request = m_request;
+        if (m_finished.exchange(true)) {
+            release(request);
+            return;
+        }
+        on_main([request] {
+            GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "the request was not answered");
+            webkit_uri_scheme_request_finish_error(request, error);
+            g_error_free(error);
+            g_object_unref(request);
+        });
+    }
+
+    void finish(SchemeResponse response)
+    {
+        if (m_finished.exchange(true))
+            return;
+        g_object_ref(m_request);
+        on_main([request = m_request, response = std::move(response)] {
+            finish_request(request, response);
+            g_object_unref(request);
+        });
+    }
+
+private:
+    void on_main(std::function<void()> work)
+    {
+        if (m_backend.on_main_thread())
+            work();
+        else
+            m_backend.post_to_main(std::move(work));
+    }
+    // Drops this object's reference on the main thread, where the engine's
+    // objects live.
+    void release(WebKitURISchemeRequest* request)
+    {
+        on_main([request] { g_object_unref(request); });
+    }
+
+    GtkBackend& m_backend;
+    WebKitURISchemeRequest* m_request;
+    std::atomic<bool> m_finished { false };
+};
 
 } // namespace
 
@@ -185,21 +274,17 @@ void GtkBackend::handle_scheme_request(WebKitURISchemeRequest* request, void* da
         while (soup_message_headers_iter_next(&iterator, &name, &value))
             scheme_request.headers.emplace_back(name, value);
     }
-    scheme_request.body = read_request_body(request);
-
-    // The answer may come from any thread; the engine takes it on the main thread.
+    // Read only if the shell asks, once it has accepted the headers.
     g_object_ref(request);
-    SchemeResponder respond = [self, request](SchemeResponse response) {
-        if (self->on_main_thread()) {
-            finish_request(request, response);
-            g_object_unref(request);
-            return;
-        }
-        self->post_to_main([request, response = std::move(response)] {
-            finish_request(request, response);
-            g_object_unref(request);
-        });
-    };
+    scheme_request.read_body
+        = [request, kept = std::shared_ptr<WebKitURISchemeRequest>(request, [](WebKitURISchemeRequest* held) { g_object_unref(held); })](
+              size_t limit) { return read_request_body(request, limit); };
+
+    // Every request is finished exactly once: by its answer, or, when the
+    // shell lets the responder go unanswered, with an error, so that neither
+    // the request nor the page's fetch stays pending.
+    auto pending = std::shared_ptr<PendingSchemeRequest>(new PendingSchemeRequest(*self, request));
+    SchemeResponder respond = [pending](SchemeResponse response) { pending->finish(std::move(response)); };
     std::string scheme = webkit_uri_scheme_request_get_scheme(request);
     window->client()->scheme_request(*window, scheme, std::move(scheme_request), std::move(respond));
 }
@@ -223,6 +308,7 @@ WebKitWebContext* GtkBackend::context_for(std::optional<std::string> const& data
     }
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
+    take_downloads(context);
     // The shell's schemes are secure (an https page may call them) and take
     // cross-origin requests, which their answers allow explicitly.
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);

@@ -122,10 +122,19 @@ void GtkWebWindow::evaluate_script(std::string const& script)
 // the relay reads that document's address itself. Pages post through
 // window.ipc.postMessage, which hands the text to the relay in a DOM event
 // that the relay consumes before any page listener can see it.
+//
+// The text carries the invocation key, so no page-world object may ever
+// hold it where page code can look: the event's init dictionary has no
+// prototype and only own members (a getter on Object.prototype never runs
+// with it), and a frame, which has no relay to consume the event, refuses
+// to post at all instead of dispatching an event that its own listeners
+// would read. Texts longer than kMaxPageMessageBytes are refused on both
+// sides of the relay and again here.
 void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content)
 {
     static constexpr char world[] = "casement-message-endpoint";
     static constexpr char event_type[] = "casement-ipc-message";
+    std::string const limit = std::to_string(kMaxPageMessageBytes);
     g_signal_connect(content, "script-message-received::casement",
         G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
             auto* self = static_cast<GtkWebWindow*>(data);
@@ -135,13 +144,18 @@ void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content)
             JSCValue* address = jsc_value_object_get_property_at_index(value, 0);
             JSCValue* text = jsc_value_object_get_property_at_index(value, 1);
             if (jsc_value_is_string(address) && jsc_value_is_string(text)) {
-                char* address_text = jsc_value_to_string(address);
+                // The relay posts no longer text than the limit in UTF-16
+                // units; its UTF-8 form may still be longer.
                 GBytes* bytes = jsc_value_to_string_as_bytes(text);
                 gsize size = 0;
-                auto const* data_bytes = static_cast<char const*>(g_bytes_get_data(bytes, &size));
-                self->m_client->message_posted(*self, std::string(data_bytes ? data_bytes : "", size), address_text);
-                g_bytes_unref(bytes);
-                g_free(address_text);
+                auto const* data_bytes = bytes ? static_cast<char const*>(g_bytes_get_data(bytes, &size)) : nullptr;
+                if (bytes && size <= kMaxPageMessageBytes) {
+                    char* address_text = jsc_value_to_string(address);
+                    self->m_client->message_posted(*self, std::string(data_bytes ? data_bytes : "", size), address_text);
+                    g_free(address_text);
+                }
+                if (bytes)
+                    g_bytes_unref(bytes);
             }
             g_object_unref(address);
             g_object_unref(text);
@@ -153,11 +167,14 @@ void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content)
   const handler = window.webkit.messageHandlers.casement;
   const post = handler.postMessage.bind(handler);
   const location = window.location;
-  window.addEventListener(')js")
+  const limit = )js")
+        + limit + R"js(;
+  window.addEventListener(')js"
         + event_type + R"js(', function (event) {
     event.stopImmediatePropagation();
-    if (typeof event.detail === 'string')
-      post([location.href, event.detail]);
+    const text = event.detail;
+    if (typeof text === 'string' && text.length <= limit)
+      post([location.href, text]);
   }, true);
 })();)js";
     WebKitUserScript* relay_script = webkit_user_script_new_for_world(
@@ -168,14 +185,25 @@ void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content)
     std::string endpoint = std::string(R"js((function () {
   const dispatch = EventTarget.prototype.dispatchEvent;
   const CustomEventConstructor = CustomEvent;
+  const ErrorConstructor = Error;
   const toText = String;
   const call = Function.prototype.call.bind(dispatch);
   const target = window;
+  const topLevel = window.top === window;
+  const limit = )js")
+        + limit + R"js(;
   Object.defineProperty(window, 'ipc', {
     value: Object.freeze({
       postMessage: function (message) {
-        call(target, new CustomEventConstructor(')js")
-        + event_type + R"js(', { detail: toText(message) }));
+        if (!topLevel)
+          throw new ErrorConstructor('window.ipc.postMessage is available only in the top-level document');
+        const text = toText(message);
+        if (text.length > limit)
+          throw new ErrorConstructor('the message is longer than the limit of ' + limit + ' characters');
+        call(target, new CustomEventConstructor(')js"
+        + event_type + R"js(', {
+          __proto__: null, bubbles: false, cancelable: false, composed: false, detail: text
+        }));
       }
     })
   });

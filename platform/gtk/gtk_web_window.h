@@ -22,6 +22,7 @@ public:
     std::string const& label() const override { return m_label; }
     void evaluate_script(std::string const& script) override;
     std::string first_address() const override { return m_first_address; }
+    std::optional<std::string> document_address() const override { return m_document_address; }
 
     std::string title() const override;
     Position inner_position() const override;
@@ -76,6 +77,8 @@ private:
     // Minimum and maximum inner size in GTK's logical units.
     SizeConstraints m_size_limits;
     std::string m_first_address;
+    // The top-level document's address as of its committed navigation.
+    std::optional<std::string> m_document_address;
     // Last reported geometry, to tell moves from resizes.
     Size m_reported_size {};
     Position m_reported_position {};

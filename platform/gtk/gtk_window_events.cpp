@@ -90,9 +90,15 @@ void GtkWebWindow::connect_window_events()
             settings, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(theme_changed), m_window, G_CONNECT_SWAPPED);
         g_signal_connect_object(settings, "notify::gtk-theme-name", G_CALLBACK(theme_changed), m_window, G_CONNECT_SWAPPED);
     }
-    g_signal_connect(m_web_view, "load-changed", G_CALLBACK((+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    // A document is the web view's from the moment its navigation commits:
+    // until then the previous one still shows and may still call.
+    g_signal_connect(m_web_view, "load-changed", G_CALLBACK((+[](WebKitWebView* web_view, WebKitLoadEvent event, gpointer data) {
         auto* self = self_of(data);
-        if (event == WEBKIT_LOAD_STARTED && self->m_client)
+        if (event != WEBKIT_LOAD_COMMITTED)
+            return;
+        char const* address = webkit_web_view_get_uri(web_view);
+        self->m_document_address = address ? std::optional<std::string>(address) : std::nullopt;
+        if (self->m_client)
             self->m_client->page_load_started(*self);
     })),
         this);

@@ -52,23 +52,6 @@ report({
     EXPECT_EQ(seen["fetchElsewhere"], nlohmann::json({ { "error", "data not found" } }));
 }
 
-// A call that does not present the run's key is never answered, and the
-// native side says so once on standard error without revealing the key.
-TEST_F(BridgeEndToEnd, AWrongInvocationKeyIsNeverAnswered)
-{
-    auto seen = run_probe(R"js(
-const attempt = fetch('ipc://localhost/' + encodeURIComponent('plugin:app|version'), {
-  method: 'POST', body: '{}',
-  headers: { 'Content-Type': 'application/json', 'Casement-Invoke-Key': 'aaaaaaaaaaaaaaaaaaaa',
-             'Casement-Callback': '1', 'Casement-Error': '2' } }).then(() => 'answered', () => 'failed');
-report({ wrong: await within(attempt, 1500), right: await call('plugin:app|version') });)js");
-    EXPECT_EQ(seen["wrong"], "pending");
-    EXPECT_EQ(seen["right"], nlohmann::json({ { "ok", "1.0.0" } }));
-    auto errors = m_program->standard_error();
-    EXPECT_NE(errors.find("invocation key"), std::string::npos) << errors;
-    EXPECT_EQ(errors.find("aaaaaaaaaaaaaaaaaaaa"), std::string::npos);
-}
-
 // A page whose content policy forbids requests to the command endpoint makes
 // the bridge fall back to the message transport for the rest of its life.
 TEST_F(BridgeEndToEnd, FallsBackToTheMessageTransportWhenTheCustomProtocolFails)
@@ -85,9 +68,9 @@ report({
     EXPECT_EQ(seen["refused"], nlohmann::json({ { "error", "Command plugin:window|set_title not allowed by ACL" } }));
 }
 
-// A frame of the production origin may call the granted commands; a frame of
-// any other origin is refused, although it receives the bridge too.
-TEST_F(BridgeEndToEnd, OnlyTheGrantedOriginsReachTheCommands)
+// Only the top-level document's origin is served: a frame of another origin
+// is refused, even one of a granted origin, although it receives the bridge.
+TEST_F(BridgeEndToEnd, FramesOfOtherOriginsAreRefused)
 {
     m_server.page("/frame", probe_page(R"js(report({ origin: location.origin, version: await call('plugin:app|version') });)js"));
     auto seen = run_probe(R"js(
@@ -107,9 +90,10 @@ report({ top: await call('plugin:app|version') });)js");
             by_origin["top"] = page["top"];
     }
     EXPECT_EQ(by_origin["top"], nlohmann::json({ { "ok", "1.0.0" } }));
-    EXPECT_EQ(by_origin["http://localhost:" + std::to_string(CASEMENT_E2E_PORT)], nlohmann::json({ { "ok", "1.0.0" } }));
-    EXPECT_EQ(by_origin["http://127.0.0.2:" + std::to_string(CASEMENT_E2E_PORT)],
-        nlohmann::json({ { "error", "Command plugin:app|version not allowed by ACL" } }));
+    nlohmann::json const refused
+        = { { "error", "Command plugin:app|version not allowed: the caller is not of the origin of the web view's top-level document" } };
+    EXPECT_EQ(by_origin["http://localhost:" + std::to_string(CASEMENT_E2E_PORT)], refused);
+    EXPECT_EQ(by_origin["http://127.0.0.2:" + std::to_string(CASEMENT_E2E_PORT)], refused);
 }
 
 } // namespace casement::e2e

@@ -197,6 +197,8 @@ void TestServer::serve(int fd)
         std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + status_text(response.status) + "\r\n";
         head += "Content-Type: " + response.content_type + "\r\n";
         head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+        for (auto const& [name, value] : response.headers)
+            head += name + ": " + value + "\r\n";
         head += "Cache-Control: no-store\r\n\r\n";
         write_all(fd, head + response.body);
     }

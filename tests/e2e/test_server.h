@@ -29,6 +29,8 @@ struct HttpResponse {
     int status { 200 };
     std::string content_type { "text/html; charset=utf-8" };
     std::string body;
+    // Further header lines, written as they are.
+    std::vector<std::pair<std::string, std::string>> headers {};
 };
 
 struct Report {

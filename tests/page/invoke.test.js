@@ -264,6 +264,35 @@ test('without a message endpoint the fallback rejects the call', async () => {
   await assert.rejects(call, /no message endpoint/)
 })
 
+test('an endpoint that refuses the text rejects the call instead of leaving it pending', async () => {
+  const page = createPage({ messageEndpoint: false })
+  Object.defineProperty(page.window, 'ipc', {
+    value: Object.freeze({
+      postMessage: () => { throw new Error('window.ipc.postMessage is available only in the top-level document') }
+    })
+  })
+  for (const script of scripts().scripts) page.run(script.text)
+  const call = page.bridge.invoke('plugin:app|version')
+  page.requests[0].fail(new TypeError('Load failed'))
+  await assert.rejects(call, (error) => error === 'window.ipc.postMessage is available only in the top-level document')
+  assert.equal(callbackCount(page), 0)
+})
+
+test('a 403 without response kind (a wrong key) settles no call and keeps the transport', async () => {
+  const page = createMainPage()
+  let settled = false
+  page.bridge.invoke('plugin:app|version').then(() => { settled = true }, () => { settled = true })
+  page.requests[0].respond(answer('', { kind: null, contentType: 'text/plain', status: 403 }))
+  await settle()
+  assert.equal(settled, false)
+  assert.equal(page.posted.length, 0)
+  assert.equal(page.warnings.length, 0)
+  // A 500 without response kind still rejects.
+  const failing = page.bridge.invoke('plugin:app|version')
+  page.requests[1].respond(answer('unknown content type', { kind: null, contentType: 'text/plain', status: 500 }))
+  await assert.rejects(failing, (error) => error === 'unknown content type')
+})
+
 test('where custom schemes lose request bodies only the channel-data fetch uses them', () => {
   const page = createPage()
   const parts = scripts().parts

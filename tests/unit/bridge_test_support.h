@@ -107,7 +107,11 @@ struct Caller {
     std::shared_ptr<FakePageScriptSink> page = std::make_shared<FakePageScriptSink>("main");
     CallerContext context(std::string window = "main") const
     {
-        return CallerContext { .window_label = std::move(window), .webview_label = "main", .page = page, .webview_exists = true };
+        return CallerContext { .window_label = std::move(window),
+            .webview_label = "main",
+            .page = page,
+            .webview_exists = true,
+            .top_document_address = std::nullopt };
     }
 };
 

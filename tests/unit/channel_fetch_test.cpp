@@ -44,7 +44,7 @@ TEST(ChannelFetch, HandsOutEachPayloadOnce)
 TEST(ChannelFetch, RefusesOtherPagesWithoutConsumingTheEntry)
 {
     ChannelFixture f;
-    uint32_t data_id = f.queue->park(f.page_owner(), ParkedJsonText { "{}" });
+    uint32_t data_id = f.queue->park(f.page_owner(), ParkedJsonText { "{}" }).value();
     PayloadOwner const strangers[] = {
         PayloadOwner::of("other", parse_url(kDocumentOrigin)),
         PayloadOwner::of("main", parse_url("https://app.quillet.norvane-apps.com")),
@@ -67,7 +67,7 @@ TEST(ChannelFetch, OpaqueOriginsNeverMatch)
     ChannelFixture f;
     auto sandboxed = PayloadOwner::of("main", parse_url("data:text/html,hi"));
     ASSERT_EQ(sandboxed.origin, "null");
-    uint32_t data_id = f.queue->park(sandboxed, RawBytes { 1 });
+    uint32_t data_id = f.queue->park(sandboxed, RawBytes { 1 }).value();
     expect_error(fetch_channel_data(*f.queue, data_id_header(std::to_string(data_id)), sandboxed), "data not found");
 }
 

@@ -29,7 +29,7 @@ TEST(ChannelLocalOrigin, ALocalPageFetchesWhatWasParkedForIt)
     // Parked for a call that the document posted (full address), fetched
     // with the bare origin of the custom-protocol request.
     auto parked_for = PayloadOwner::of("main", parse_url("casement://localhost/index.html?x=1"));
-    auto data_id = queue.park(parked_for, ParkedJsonText { "[1]" });
+    auto data_id = queue.park(parked_for, ParkedJsonText { "[1]" }).value();
     EXPECT_TRUE(fetched(queue, data_id, PayloadOwner::of("main", parse_url("casement://localhost"))));
 }
 
@@ -46,7 +46,7 @@ TEST(ChannelLocalOrigin, NoOtherPageFetchesALocalPagesPayload)
     };
     for (auto stranger : strangers) {
         ChannelDataQueue queue;
-        auto data_id = queue.park(PayloadOwner::of("main", parse_url("casement://localhost/")), RawBytes { 1 });
+        auto data_id = queue.park(PayloadOwner::of("main", parse_url("casement://localhost/")), RawBytes { 1 }).value();
         EXPECT_FALSE(fetched(queue, data_id, PayloadOwner::of("main", parse_url(stranger)))) << stranger;
         EXPECT_FALSE(fetched(queue, data_id, PayloadOwner::of("other", parse_url("casement://localhost")))) << stranger;
         EXPECT_EQ(queue.size(), 1u) << stranger;
@@ -57,7 +57,7 @@ TEST(ChannelLocalOrigin, OtherOpaqueOriginsStillMatchNothing)
 {
     ChannelDataQueue queue;
     auto other = PayloadOwner::of("main", parse_url("other://localhost/"));
-    auto data_id = queue.park(other, RawBytes { 1 });
+    auto data_id = queue.park(other, RawBytes { 1 }).value();
     EXPECT_FALSE(fetched(queue, data_id, other));
 }
 

@@ -122,7 +122,7 @@ TEST_F(ImageModuleTest, UnknownAndClosedIdsAreInvalid)
 TEST_F(ImageModuleTest, IdsOfOtherResourcesAreNotImages)
 {
     struct NotAnImage : Resource { };
-    auto rid = resources->add(std::make_shared<NotAnImage>()).value();
+    auto rid = resources->add("main", std::make_shared<NotAnImage>()).value();
     EXPECT_EQ(image("size", { { "rid", rid } }).error(), "The resource id " + std::to_string(rid) + " is invalid.");
 }
 

@@ -31,19 +31,17 @@ TEST(JsonEmbedding, WrapsOnlyLongObjectAndArrayTexts)
         bool wrapped;
     };
     Case const cases[] = {
-        { object_text(10240), false },
-        { object_text(10241), true },
-        { array_text(10240), false },
-        { array_text(10241), true },
-        { string_text(20000), false },
-        { " " + object_text(20000), false }, // does not begin with "{"
-        { "", false },
-        { "null", false },
+        { object_text(10240), false }, { object_text(10241), true }, { array_text(10240), false }, { array_text(10241), true },
+        { string_text(20000), false }, { " " + object_text(20000), false }, // does not begin with "{"
+        { "", false }, { "null", false },
+        // Short texts that could name the prototype in a literal.
+        { R"({"__proto__":{"polluted":true}})", true }, { R"([{"a":{"__proto__":1}}])", true }, { R"({"\u005f_proto__":1})", true },
+        { R"({"proto":"x"})", false }, { R"("__proto__")", false }, // a string is no object literal
     };
     for (auto const& c : cases) {
         auto expression = json_data_expression(c.text);
         if (c.wrapped)
-            EXPECT_EQ(expression, "JSON.parse('" + c.text + "')") << c.text.size();
+            EXPECT_EQ(expression, json_parse_expression(c.text)) << c.text;
         else
             EXPECT_EQ(expression, c.text) << c.text.size();
     }

@@ -45,8 +45,11 @@ INSTANTIATE_TEST_SUITE_P(OriginClassifier, OriginClassification,
     ::testing::Values(
         // Where the web view serves the local scheme under its own name.
         OriginCase { custom, {}, {}, "casement://localhost/index.html?x=1", true },
-        OriginCase { custom, {}, {}, "casement://localhost", true }, OriginCase { custom, {}, {}, "http://casement.localhost/", true },
-        OriginCase { custom, {}, {}, "https://casement.localhost/", true }, OriginCase { custom, {}, {}, "casement://other/", false },
+        OriginCase { custom, {}, {}, "casement://localhost", true }, OriginCase { custom, {}, {}, "casement://other/", false },
+        // There "*.localhost" is any server on the loopback interface.
+        OriginCase { custom, {}, {}, "http://casement.localhost/", false },
+        OriginCase { custom, {}, {}, "https://casement.localhost/", false },
+        OriginCase { custom, {}, {}, "http://casement.localhost:8080/", false },
         OriginCase { custom, {}, {}, "casement://localhost:8080/", false },
         // The local origin's bare host name is not the program's own.
         OriginCase { custom, {}, {}, "http://localhost:3000/", false },
@@ -62,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(OriginClassifier, OriginClassification,
         OriginCase { custom, "https://front.example/", {}, "https://front.example:443/x", true },
         OriginCase { custom, "https://front.example/", {}, "casement://localhost/", false },
         // Schemes registered for every web view.
-        OriginCase { custom, {}, { "asset" }, "http://asset.localhost/a.png", true },
+        OriginCase { http, {}, { "asset" }, "http://asset.localhost/a.png", true },
+        OriginCase { custom, {}, { "asset" }, "http://asset.localhost/a.png", false },
         OriginCase { custom, {}, { "asset" }, "asset://localhost/a.png", false },
         OriginCase { custom, {}, {}, "http://asset.localhost/a.png", false }));
 

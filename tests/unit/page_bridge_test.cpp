@@ -94,7 +94,7 @@ using Answer = std::pair<std::string, std::string>;
 TEST(PageBridgeCustomProtocol, PreflightIsAnsweredWithoutAnyCheck)
 {
     BridgeFixture fixture(compiled_in_grants());
-    ProtocolRequest request { .method = "OPTIONS", .path = "/anything", .headers = { { "Origin", "null" } }, .body = {} };
+    ProtocolRequest request { .method = "OPTIONS", .path = "/anything", .headers = { { "Origin", "null" } }, .body = {}, .read_body = {} };
     CallerContext gone = fixture.caller.context();
     gone.webview_exists = false;
     auto responses = call(*fixture.bridge, gone, std::move(request));
@@ -234,33 +234,100 @@ TEST(PageBridge, GrantsFollowTheCallingWindow)
 
 // A wrong invocation key drops the call: no answer, and one line on standard
 // error that names neither the run's key nor the presented one.
-TEST(PageBridgeInvocationKey, WrongKeyOnTheCustomProtocolIsNeverAnswered)
+// A request with a wrong key is finished (so that neither it nor its body
+// stays held), but with a 403 that carries no response kind and so settles
+// no call; its body is never read.
+TEST(PageBridgeInvocationKey, WrongKeyOnTheCustomProtocolSettlesNoCall)
 {
-    BridgeFixture fixture(compiled_in_grants());
-    auto request = post("plugin%3Aapp%7Cversion");
-    request.headers.insert_or_assign("Casement-Invoke-Key", "presented-wrong-key!");
+    for (std::string wrong_key : { "presented-wrong-key!", "" }) {
+        BridgeFixture fixture(compiled_in_grants());
+        // A command that the access check would refuse: the key comes first.
+        auto request = post("plugin%3Awindow%7Cset_title");
+        request.headers.insert_or_assign("Casement-Invoke-Key", wrong_key);
+        bool body_read = false;
+        request.read_body = [&body_read](size_t) -> ErrorOr<RawBytes> {
+            body_read = true;
+            return RawBytes {};
+        };
 
-    ::testing::internal::CaptureStderr();
-    auto responses = call(*fixture.bridge, fixture.caller.context(), std::move(request));
-    std::string logged = ::testing::internal::GetCapturedStderr();
+        ::testing::internal::CaptureStderr();
+        auto responses = call(*fixture.bridge, fixture.caller.context(), std::move(request));
+        std::string logged = ::testing::internal::GetCapturedStderr();
 
-    EXPECT_TRUE(responses.empty());
-    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1);
-    EXPECT_TRUE(logged.ends_with("\n"));
-    EXPECT_NE(logged.find("invocation key did not match"), std::string::npos) << logged;
-    EXPECT_EQ(logged.find(test_key_text()), std::string::npos);
-    EXPECT_EQ(logged.find("presented-wrong-key!"), std::string::npos);
+        ASSERT_EQ(responses.size(), 1u) << wrong_key;
+        EXPECT_EQ(responses[0].status, 403);
+        EXPECT_EQ(header(responses[0], "Casement-Response"), "<absent>");
+        EXPECT_EQ(header(responses[0], "Access-Control-Allow-Origin"), "*");
+        EXPECT_TRUE(responses[0].body.empty());
+        EXPECT_FALSE(body_read);
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1);
+        EXPECT_NE(logged.find("invocation key did not match"), std::string::npos) << logged;
+        EXPECT_EQ(logged.find(test_key_text()), std::string::npos);
+        EXPECT_EQ(logged.find("presented-wrong-key!"), std::string::npos);
+    }
 }
 
-TEST(PageBridgeInvocationKey, WrongKeyIsCheckedBeforeTheAccessCheck)
+// Bodies are read only once the headers pass, and never past the limit.
+TEST(PageBridgeCustomProtocol, BodiesOverTheLimitAreRefusedWithoutBeingRead)
 {
     BridgeFixture fixture(compiled_in_grants());
-    auto request = post("plugin%3Awindow%7Cset_title");
-    request.headers.insert_or_assign("Casement-Invoke-Key", "");
-    ::testing::internal::CaptureStderr();
+    auto request = post("plugin%3Aapp%7Cversion", "");
+    size_t asked_limit = 0;
+    request.read_body = [&asked_limit](size_t limit) -> ErrorOr<RawBytes> {
+        asked_limit = limit;
+        return body_too_large();
+    };
     auto responses = call(*fixture.bridge, fixture.caller.context(), std::move(request));
-    ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(responses.empty());
+    ASSERT_EQ(responses.size(), 1u);
+    EXPECT_EQ(asked_limit, kMaxRequestBodyBytes);
+    EXPECT_EQ(responses[0].status, 500);
+    EXPECT_EQ(body_text(responses[0]), "the request body is larger than the limit of 33554432 bytes");
+
+    // A body handed over whole is held to the same limit.
+    BridgeFixture whole(compiled_in_grants());
+    auto large = post("plugin%3Aapp%7Cversion", "");
+    large.body.assign(kMaxRequestBodyBytes + 1, ' ');
+    auto refused = call(*whole.bridge, whole.caller.context(), std::move(large));
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(body_text(refused[0]), "the request body is larger than the limit of 33554432 bytes");
+}
+
+// Answers, listeners and channels act on the top-level document, so only
+// that document's origin is served; its same-origin frames still are.
+TEST(PageBridge, OnlyTheTopLevelDocumentsOriginIsServed)
+{
+    struct Case {
+        std::string top;
+        std::string origin;
+        bool served;
+    };
+    Case const cases[] = {
+        { "https://dev.quillet.norvane-apps.com/?desktop=1", "https://dev.quillet.norvane-apps.com", true },
+        { "https://dev.quillet.norvane-apps.com/a/b", "https://dev.quillet.norvane-apps.com:443", true },
+        // The front end framed by a stranger's page.
+        { "https://evil.example/", "https://dev.quillet.norvane-apps.com", false },
+        // A granted origin framed inside the front end.
+        { "https://dev.quillet.norvane-apps.com/", "https://app.quillet.norvane-apps.com", false },
+        { "https://dev.quillet.norvane-apps.com:8443/", "https://dev.quillet.norvane-apps.com", false },
+        { "http://dev.quillet.norvane-apps.com/", "https://dev.quillet.norvane-apps.com", false },
+        { "casement://localhost/index.html", "casement://localhost", true },
+        // A web view whose document is not known serves nothing.
+        { "", "https://dev.quillet.norvane-apps.com", false },
+    };
+    for (auto const& c : cases) {
+        BridgeFixture fixture(compiled_in_grants());
+        auto caller = fixture.caller.context();
+        caller.top_document_address = c.top.empty() ? Url {} : url(c.top);
+        auto responses = call(*fixture.bridge, caller, from_origin(post("plugin%3Aapp%7Cversion"), c.origin));
+        ASSERT_EQ(responses.size(), 1u) << c.top;
+        if (c.served) {
+            EXPECT_EQ(header(responses[0], "Casement-Response"), "ok") << c.top << " " << c.origin;
+        } else {
+            EXPECT_EQ(header(responses[0], "Casement-Response"), "error") << c.top << " " << c.origin;
+            EXPECT_EQ(body_text(responses[0]),
+                "\"Command plugin:app|version not allowed: the caller is not of the origin of the web view's top-level document\"");
+        }
+    }
 }
 
 TEST(PageBridgeInvocationKey, WrongKeyOnTheMessageTransportQueuesNoScript)

@@ -44,9 +44,28 @@ InvocationResult to_invocation_result(ParkedPayload payload)
     return InvocationResult::ok_bytes(std::move(std::get<RawBytes>(payload)));
 }
 
-uint32_t ChannelDataQueue::park(PayloadOwner owner, ParkedPayload payload)
+namespace {
+
+size_t size_of(ParkedPayload const& payload)
 {
+    if (auto const* json = std::get_if<ParkedJsonText>(&payload))
+        return json->text.size();
+    return std::get<RawBytes>(payload).size();
+}
+
+} // namespace
+
+std::optional<uint32_t> ChannelDataQueue::park(PayloadOwner owner, ParkedPayload payload)
+{
+    size_t size = size_of(payload);
     std::lock_guard lock(m_lock);
+    auto usage = m_usage_by_webview.find(owner.webview_label);
+    if (usage == m_usage_by_webview.end())
+        usage = m_usage_by_webview.emplace(owner.webview_label, Usage {}).first;
+    if (usage->second.payloads >= kMaxParkedPayloadsPerWebview || size > kMaxParkedBytesPerWebview - usage->second.bytes)
+        return std::nullopt;
+    usage->second.payloads += 1;
+    usage->second.bytes += size;
     // The counter wraps after 2^32 parks; an id whose payload was never
     // fetched is still taken, so skip it rather than replace it.
     for (;;) {
@@ -58,15 +77,35 @@ uint32_t ChannelDataQueue::park(PayloadOwner owner, ParkedPayload payload)
     }
 }
 
+void ChannelDataQueue::release_usage(Entry const& entry)
+{
+    auto usage = m_usage_by_webview.find(entry.owner.webview_label);
+    if (usage == m_usage_by_webview.end())
+        return;
+    usage->second.payloads -= 1;
+    usage->second.bytes -= size_of(entry.payload);
+    if (usage->second.payloads == 0)
+        m_usage_by_webview.erase(usage);
+}
+
 std::optional<ParkedPayload> ChannelDataQueue::take(uint32_t data_id, PayloadOwner const& requester)
 {
     std::lock_guard lock(m_lock);
     auto it = m_entries.find(data_id);
     if (it == m_entries.end() || !it->second.owner.may_fetch_for(requester))
         return std::nullopt;
+    release_usage(it->second);
     ParkedPayload payload = std::move(it->second.payload);
     m_entries.erase(it);
     return payload;
+}
+
+void ChannelDataQueue::forget_webview(std::string_view webview_label)
+{
+    std::lock_guard lock(m_lock);
+    std::erase_if(m_entries, [webview_label](auto const& entry) { return entry.second.owner.webview_label == webview_label; });
+    if (auto usage = m_usage_by_webview.find(webview_label); usage != m_usage_by_webview.end())
+        m_usage_by_webview.erase(usage);
 }
 
 size_t ChannelDataQueue::size() const

@@ -4,15 +4,21 @@
 // written into a delivery script wait here until the page fetches them with
 // one further call. A payload is handed out only to the page that it was
 // parked for: the same web view at the same origin.
+//
+// Each web view may have at most kMaxParkedPayloadsPerWebview payloads of at
+// most kMaxParkedBytesPerWebview bytes in all waiting; its payloads are
+// dropped when it loads another document or goes away.
 
 #include "base/url.h"
 #include "bridge/dispatch/invocation.h"
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 
@@ -42,10 +48,17 @@ using ParkedPayload = std::variant<ParkedJsonText, RawBytes>;
 // Success with the payload's JSON text or bytes.
 InvocationResult to_invocation_result(ParkedPayload payload);
 
+inline constexpr size_t kMaxParkedPayloadsPerWebview = 1024;
+inline constexpr size_t kMaxParkedBytesPerWebview = size_t { 256 } << 20;
+
 class ChannelDataQueue {
 public:
-    // Stores the payload under a fresh data id and returns the id.
-    uint32_t park(PayloadOwner owner, ParkedPayload payload);
+    // Stores the payload under a fresh data id and returns the id; nothing
+    // when the owner's web view already has as much waiting as it may.
+    std::optional<uint32_t> park(PayloadOwner owner, ParkedPayload payload);
+
+    // Drops every payload parked for the web view.
+    void forget_webview(std::string_view webview_label);
 
     // Removes and returns the payload parked under `data_id` if `requester`
     // may fetch it. An entry that belongs to another page stays in place.
@@ -58,10 +71,18 @@ private:
         PayloadOwner owner;
         ParkedPayload payload;
     };
+    struct Usage {
+        size_t payloads { 0 };
+        size_t bytes { 0 };
+    };
+
+    // With the lock held: the entry is gone, so is its share of the usage.
+    void release_usage(Entry const&);
 
     std::atomic<uint32_t> m_next_data_id { 0 };
     mutable std::mutex m_lock;
     std::unordered_map<uint32_t, Entry> m_entries;
+    std::map<std::string, Usage, std::less<>> m_usage_by_webview;
 };
 
 } // namespace casement

@@ -89,11 +89,13 @@ public:
             return false;
         auto index = take_index();
         auto& queue = *m_target.parked_payloads;
-        uint32_t data_id = queue.park(m_target.owner, std::move(payload));
-        if (page->evaluate_script(fetch_script(data_id, m_id, index)))
+        auto data_id = queue.park(m_target.owner, std::move(payload));
+        if (!data_id)
+            return false;
+        if (page->evaluate_script(fetch_script(*data_id, m_id, index)))
             return true;
         // Nobody will fetch it now.
-        (void)queue.take(data_id, m_target.owner);
+        (void)queue.take(*data_id, m_target.owner);
         return false;
     }
 
@@ -141,7 +143,7 @@ bool PageChannel::send_json_text(std::string json_text) const
     if (!m_state)
         return false;
     if (json_text.size() < kInlineJsonMessageLimit)
-        return m_state->send_inline(json_text);
+        return m_state->send_inline(json_data_expression(json_text));
     return m_state->send_parked(ParkedJsonText { std::move(json_text) });
 }
 

@@ -1,4 +1,5 @@
 #include "bridge/modules/event/event_scripts.h"
+#include "bridge/dispatch/json_embedding.h"
 
 #include "bridge/dispatch/answer_scripts.h"
 
@@ -47,7 +48,7 @@ std::string event_delivery_call_script(EventName const& event, std::string_view 
     script += "']; fn && fn({event: '";
     script += event.text();
     script += "', payload: ";
-    script += payload_json;
+    script += json_data_expression(payload_json);
     script += "}, ";
     script += id_list;
     script += ") })()";

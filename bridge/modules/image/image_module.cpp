@@ -18,14 +18,14 @@ ErrorOr<InvocationResult> new_image(ResourceTable& resources, CommandCall const&
     auto image = Image::create(std::move(rgba.bytes), width, height);
     if (image.is_error())
         return call.invalid_argument("rgba", image.error().message());
-    auto rid = TRY(resources.add(image.release_value()));
+    auto rid = TRY(resources.add(call.caller().webview_label, image.release_value()));
     return InvocationResult::ok_value(rid);
 }
 
 ErrorOr<std::shared_ptr<Image>> image_of_call(ResourceTable const& resources, CommandCall const& call)
 {
     auto rid = TRY(call.argument<ResourceId>("rid"));
-    return resources.get<Image>(rid);
+    return resources.get<Image>(call.caller().webview_label, rid);
 }
 
 } // namespace

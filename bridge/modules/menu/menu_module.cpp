@@ -121,9 +121,9 @@ public:
     }
 
     // Under the lock: the node of `rid`, which must be of `kind`.
-    ErrorOr<std::shared_ptr<MenuNode>> node_of(ResourceId rid, MenuItemKind kind)
+    ErrorOr<std::shared_ptr<MenuNode>> node_of(CommandCall const& call, ResourceId rid, MenuItemKind kind)
     {
-        auto node = TRY(m_resources->get<MenuNode>(rid));
+        auto node = TRY(m_resources->get<MenuNode>(call.caller().webview_label, rid));
         if (node->kind() != kind)
             return invalid_resource_id(rid);
         return node;
@@ -131,23 +131,24 @@ public:
 
     // Under the lock: the node's resource id, naming it anew when the page
     // has closed the id it had.
-    ErrorOr<ResourceId> rid_for(MenuNode& node)
+    ErrorOr<ResourceId> rid_for(CommandCall const& call, MenuNode& node)
     {
-        if (node.rid && m_resources->names(*node.rid, &node))
+        auto const& owner = call.caller().webview_label;
+        if (node.rid && m_resources->names(owner, *node.rid, &node))
             return *node.rid;
-        node.rid = TRY(m_resources->add(node.shared_from_this()));
+        node.rid = TRY(m_resources->add(owner, node.shared_from_this()));
         return *node.rid;
     }
 
-    ErrorOr<nlohmann::json> rid_and_id(MenuNode& node)
+    ErrorOr<nlohmann::json> rid_and_id(CommandCall const& call, MenuNode& node)
     {
-        auto rid = TRY(rid_for(node));
+        auto rid = TRY(rid_for(call, node));
         return nlohmann::json::array({ rid, node.id() });
     }
 
-    ErrorOr<nlohmann::json> rid_id_and_kind(MenuNode& node)
+    ErrorOr<nlohmann::json> rid_id_and_kind(CommandCall const& call, MenuNode& node)
     {
-        auto rid = TRY(rid_for(node));
+        auto rid = TRY(rid_for(call, node));
         return nlohmann::json::array({ rid, node.id(), menu_item_kind_name(node.kind()) });
     }
 
@@ -248,14 +249,14 @@ ErrorOr<InvocationResult> new_menu(State& state, CommandCall const& call)
     auto node = TRY(state.reader(call, "options").build(kind, options.value_or(nullptr)));
     if (handler)
         node->handler = TRY(state.reader(call, "handler").handler(*handler));
-    return InvocationResult::ok_value(TRY(state.rid_and_id(*node)));
+    return InvocationResult::ok_value(TRY(state.rid_and_id(call, *node)));
 }
 
-ErrorOr<InvocationResult> create_default(State& state, CommandCall const&)
+ErrorOr<InvocationResult> create_default(State& state, CommandCall const& call)
 {
     std::lock_guard guard(state.lock);
     auto menu = build_default_menu(state.node_maker(), state.app_about());
-    return InvocationResult::ok_value(TRY(state.rid_and_id(*menu)));
+    return InvocationResult::ok_value(TRY(state.rid_and_id(call, *menu)));
 }
 
 enum class Placement { Append, Prepend, Insert };
@@ -272,7 +273,7 @@ ErrorOr<InvocationResult> add_items(State& state, CommandCall const& call, Place
     NativeWork work;
     {
         std::lock_guard guard(state.lock);
-        auto container = TRY(state.node_of(rid, kind));
+        auto container = TRY(state.node_of(call, rid, kind));
         TRY(require_kind(call, *container, kContainers));
         auto nodes = TRY(state.reader(call, "items").items(items));
         for (auto const& node : nodes) {
@@ -299,7 +300,7 @@ ErrorOr<InvocationResult> remove_item(State& state, CommandCall const& call)
     std::shared_ptr<MenuNode> removed; // released after the lock
     {
         std::lock_guard guard(state.lock);
-        auto container = TRY(state.node_of(rid, kind));
+        auto container = TRY(state.node_of(call, rid, kind));
         TRY(require_kind(call, *container, kContainers));
         removed = TRY(state.reader(call, "item").reference(item));
         if (!container->remove_child(*removed))
@@ -320,12 +321,12 @@ ErrorOr<InvocationResult> remove_item_at(State& state, CommandCall const& call)
     std::shared_ptr<MenuNode> removed;
     {
         std::lock_guard guard(state.lock);
-        auto container = TRY(state.node_of(rid, kind));
+        auto container = TRY(state.node_of(call, rid, kind));
         TRY(require_kind(call, *container, kContainers));
         removed = container->remove_child_at(position);
         if (!removed)
             return nothing();
-        answer = TRY(state.rid_id_and_kind(*removed));
+        answer = TRY(state.rid_id_and_kind(call, *removed));
         work = state.refresh_menus_holding(*container);
     }
     state.run(work);
@@ -337,11 +338,11 @@ ErrorOr<InvocationResult> list_items(State& state, CommandCall const& call)
     auto rid = TRY(call.argument<ResourceId>("rid"));
     auto kind = TRY(call.argument<MenuItemKind>("kind"));
     std::lock_guard guard(state.lock);
-    auto container = TRY(state.node_of(rid, kind));
+    auto container = TRY(state.node_of(call, rid, kind));
     TRY(require_kind(call, *container, kContainers));
     auto list = nlohmann::json::array();
     for (auto const& child : container->children())
-        list.push_back(TRY(state.rid_id_and_kind(*child)));
+        list.push_back(TRY(state.rid_id_and_kind(call, *child)));
     return InvocationResult::ok_value(list);
 }
 
@@ -351,11 +352,11 @@ ErrorOr<InvocationResult> get_item(State& state, CommandCall const& call)
     auto kind = TRY(call.argument<MenuItemKind>("kind"));
     auto id = TRY(call.argument<std::string>("id"));
     std::lock_guard guard(state.lock);
-    auto container = TRY(state.node_of(rid, kind));
+    auto container = TRY(state.node_of(call, rid, kind));
     TRY(require_kind(call, *container, kContainers));
     for (auto const& child : container->children()) {
         if (child->id() == id)
-            return InvocationResult::ok_value(TRY(state.rid_id_and_kind(*child)));
+            return InvocationResult::ok_value(TRY(state.rid_id_and_kind(call, *child)));
     }
     return nothing();
 }
@@ -379,7 +380,7 @@ ErrorOr<InvocationResult> popup(State& state, CommandCall const& call)
     platform::MenuSnapshot snapshot;
     {
         std::lock_guard guard(state.lock);
-        auto container = TRY(state.node_of(rid, kind));
+        auto container = TRY(state.node_of(call, rid, kind));
         TRY(require_kind(call, *container, kContainers));
         snapshot = container->snapshot();
     }
@@ -395,7 +396,7 @@ ErrorOr<InvocationResult> set_as_window_menu(State& state, CommandCall const& ca
     platform::MenuSnapshot snapshot;
     {
         std::lock_guard guard(state.lock);
-        menu = TRY(state.node_of(rid, MenuItemKind::Menu));
+        menu = TRY(state.node_of(call, rid, MenuItemKind::Menu));
         snapshot = menu->snapshot();
     }
     auto label = window_label_of(call, window);
@@ -405,7 +406,7 @@ ErrorOr<InvocationResult> set_as_window_menu(State& state, CommandCall const& ca
     previous = state.install_window_menu(label, menu);
     if (!previous)
         return nothing();
-    return InvocationResult::ok_value(TRY(state.rid_and_id(*previous)));
+    return InvocationResult::ok_value(TRY(state.rid_and_id(call, *previous)));
 }
 
 ErrorOr<InvocationResult> set_as_app_menu(State& state, CommandCall const& call)
@@ -415,7 +416,7 @@ ErrorOr<InvocationResult> set_as_app_menu(State& state, CommandCall const& call)
     platform::MenuSnapshot snapshot;
     {
         std::lock_guard guard(state.lock);
-        menu = TRY(state.node_of(rid, MenuItemKind::Menu));
+        menu = TRY(state.node_of(call, rid, MenuItemKind::Menu));
         snapshot = menu->snapshot();
     }
     state.native().set_app_menu(std::move(snapshot));
@@ -423,7 +424,7 @@ ErrorOr<InvocationResult> set_as_app_menu(State& state, CommandCall const& call)
     auto previous = state.install_app_menu(menu);
     if (!previous)
         return nothing();
-    return InvocationResult::ok_value(TRY(state.rid_and_id(*previous)));
+    return InvocationResult::ok_value(TRY(state.rid_and_id(call, *previous)));
 }
 
 // Menu roles of another operating system: the submenu is checked, nothing else happens.
@@ -431,7 +432,7 @@ ErrorOr<InvocationResult> other_system_menu_role(State& state, CommandCall const
 {
     auto rid = TRY(call.argument<ResourceId>("rid"));
     std::lock_guard guard(state.lock);
-    TRY(state.node_of(rid, MenuItemKind::Submenu));
+    TRY(state.node_of(call, rid, MenuItemKind::Submenu));
     return nothing();
 }
 
@@ -451,7 +452,7 @@ ErrorOr<InvocationResult> read_property(
     auto rid = TRY(call.argument<ResourceId>("rid"));
     auto kind = TRY(kind_argument(call, fixed_kind));
     std::lock_guard guard(state.lock);
-    auto node = TRY(state.node_of(rid, kind));
+    auto node = TRY(state.node_of(call, rid, kind));
     TRY(require_kind(call, *node, kinds));
     return InvocationResult::ok_value(read(*node));
 }
@@ -468,7 +469,7 @@ ErrorOr<InvocationResult> change_property(
     {
         std::lock_guard guard(state.lock);
         auto value = TRY(read_value());
-        auto node = TRY(state.node_of(rid, kind));
+        auto node = TRY(state.node_of(call, rid, kind));
         TRY(require_kind(call, *node, kinds));
         apply(*node, std::move(value));
         work.updates.emplace_back(node->key(), node->state);

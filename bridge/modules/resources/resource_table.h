@@ -6,19 +6,29 @@
 // closing an id that something else still uses (an image shown as a menu
 // item's icon, a submenu inside a menu) only drops the page's name for it.
 //
+// Every id belongs to the web view whose page created it: to any other web
+// view it is unknown, and the web view's ids go with it. Each web view may
+// hold at most kMaxResourcesPerWebview open ids.
+//
 // Thread-safe: every member may be called from any thread.
 
 #include "base/error.h"
 
 #include <cstdint>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace casement {
 
 using ResourceId = uint32_t;
+// The label of the web view that owns an id.
+using ResourceOwner = std::string_view;
+
+inline constexpr size_t kMaxResourcesPerWebview = 16384;
 
 // Base of every object the table can hold.
 class Resource {
@@ -31,33 +41,43 @@ Error invalid_resource_id(ResourceId);
 
 class ResourceTable {
 public:
-    // Takes a reference to `resource` under a fresh id. Fails only once every
-    // 32-bit id of the run has been handed out.
-    ErrorOr<ResourceId> add(std::shared_ptr<Resource> resource);
+    // Takes a reference to `resource` under a fresh id owned by `owner`.
+    // Fails when the owner holds kMaxResourcesPerWebview ids already, or
+    // once every 32-bit id of the run has been handed out.
+    ErrorOr<ResourceId> add(ResourceOwner owner, std::shared_ptr<Resource> resource);
 
-    // The object of `rid` as a T. An id that is unknown, closed, or names an
-    // object of another type is invalid.
-    template<typename T> ErrorOr<std::shared_ptr<T>> get(ResourceId rid) const
+    // The object of `rid` as a T. An id that is unknown, closed, owned by
+    // another web view, or names an object of another type is invalid.
+    template<typename T> ErrorOr<std::shared_ptr<T>> get(ResourceOwner owner, ResourceId rid) const
     {
-        auto resource = find(rid);
+        auto resource = find(owner, rid);
         if (auto typed = std::dynamic_pointer_cast<T>(resource))
             return typed;
         return invalid_resource_id(rid);
     }
 
-    // Whether `rid` is open and names exactly `resource`.
-    bool names(ResourceId rid, Resource const* resource) const;
+    // Whether `rid` is open, owned by `owner` and names exactly `resource`.
+    bool names(ResourceOwner owner, ResourceId rid, Resource const* resource) const;
 
     // Drops the table's reference; the object lives on while others hold it.
-    ErrorOr<void> close(ResourceId rid);
+    ErrorOr<void> close(ResourceOwner owner, ResourceId rid);
+
+    // Drops every id that `owner` holds (its web view is gone).
+    void forget_owner(ResourceOwner owner);
 
     size_t size() const;
 
 private:
-    std::shared_ptr<Resource> find(ResourceId) const;
+    struct Entry {
+        std::string owner;
+        std::shared_ptr<Resource> resource;
+    };
+
+    std::shared_ptr<Resource> find(ResourceOwner, ResourceId) const;
 
     mutable std::mutex m_lock;
-    std::unordered_map<ResourceId, std::shared_ptr<Resource>> m_resources;
+    std::unordered_map<ResourceId, Entry> m_resources;
+    std::map<std::string, size_t, std::less<>> m_count_by_owner;
     // The next id to hand out; 0 is never used, so a page's falsy id is never valid.
     uint64_t m_next_id { 1 };
 };

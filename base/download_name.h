@@ -1,0 +1,27 @@
+#pragma once
+
+// Names for files that a web page downloads. The page's server suggests the
+// name; what lands on disk is a plain file name inside the download folder,
+// never a path, never hidden, never one that replaces another file.
+
+#include <string>
+#include <string_view>
+
+namespace casement {
+
+// The longest name given, in bytes; a longer one is cut (keeping its
+// extension where it fits) on a character boundary.
+inline constexpr size_t kLongestDownloadName = 200;
+
+// `suggested` reduced to a safe file name: only its last path component
+// (after the last "/" or "\"), control characters and path separators
+// replaced with "_", leading dots and spaces and trailing dots and spaces
+// removed, bytes that are not valid UTF-8 replaced; "download" when nothing
+// is left.
+std::string safe_download_name(std::string_view suggested);
+
+// The name to try after `name` is taken: "report.pdf" becomes
+// "report (1).pdf" for `number` 1, "archive" becomes "archive (2)".
+std::string numbered_download_name(std::string_view name, unsigned number);
+
+} // namespace casement
