@@ -21,8 +21,12 @@ class WebViewHost {
 public:
     virtual ~WebViewHost() = default;
 
-    // Queued until the web view is ready; dropped once it is closed.
+    // Runs in the current document; dropped before the first navigation and
+    // once the web view is closed.
     virtual void evaluate_script(std::string const& script) = 0;
+    // The address of the top-level document as of its last committed
+    // navigation; nothing before the first.
+    virtual std::optional<std::string> document_address() const = 0;
     // The window's client area changed size, or the window was minimised.
     virtual void client_area_changed() = 0;
     virtual void window_moved() = 0;

@@ -175,6 +175,11 @@ void Win32Window::attach_webview(std::unique_ptr<WebViewHost> webview)
     m_webview = std::move(webview);
 }
 
+std::optional<std::string> Win32Window::document_address() const
+{
+    return m_webview ? m_webview->document_address() : std::nullopt;
+}
+
 void Win32Window::evaluate_script(std::string const& script)
 {
     if (m_webview)

@@ -23,6 +23,7 @@ public:
     std::string const& label() const override { return m_label; }
     void evaluate_script(std::string const& script) override;
     std::string first_address() const override { return m_first_address; }
+    std::optional<std::string> document_address() const override;
 
     std::string title() const override;
     Position inner_position() const override;

@@ -205,7 +205,10 @@ TEST(ScriptedEngine, AnswersPageCallsAsOnLinux)
 
     EXPECT_EQ(responses[1]["status"], 200);
     EXPECT_TRUE(has_header(responses[1], "Casement-Response: error"));
-    EXPECT_EQ(responses[1]["body"], "\"Command plugin:app|version not allowed by ACL\"");
+    // A caller of another origin than the top-level document's is refused
+    // before the grants are asked, as on Linux.
+    EXPECT_EQ(responses[1]["body"],
+        "\"Command plugin:app|version not allowed: the caller is not of the origin of the web view's top-level document\"");
     EXPECT_EQ(responses[2]["body"], "\"Command plugin:window|set_title not allowed by ACL\"");
 
     EXPECT_EQ(responses[3]["status"], 200);

@@ -74,8 +74,8 @@ using ResourceRequested = ComHandler<ICoreWebView2WebResourceRequestedEventHandl
     ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs*>;
 using MessageReceived = ComHandler<ICoreWebView2WebMessageReceivedEventHandler, IID_ICoreWebView2WebMessageReceivedEventHandler,
     ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs*>;
-using NavigationStarting = ComHandler<ICoreWebView2NavigationStartingEventHandler, IID_ICoreWebView2NavigationStartingEventHandler,
-    ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*>;
+using ContentLoading = ComHandler<ICoreWebView2ContentLoadingEventHandler, IID_ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*,
+    ICoreWebView2ContentLoadingEventArgs*>;
 using AcceleratorKeyPressed = ComHandler<ICoreWebView2AcceleratorKeyPressedEventHandler, IID_ICoreWebView2AcceleratorKeyPressedEventHandler,
     ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs*>;
 

@@ -159,13 +159,15 @@ HRESULT WebView2Host::configure()
         [&](auto* handler) { return m_web_view->add_WebMessageReceived(handler, &token); });
     if (FAILED(result))
         return result;
-    result = with_handler(NavigationStarting::make([self](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) {
-        auto host = self.lock();
-        if (host && (*host)->m_window.client())
-            (*host)->m_window.client()->page_load_started((*host)->m_window);
+    // A new document is committed when its content starts loading: from
+    // then on calls are judged by its origin, and nothing queued for the
+    // previous document may reach it.
+    result = with_handler(ContentLoading::make([self](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+        if (auto host = self.lock())
+            (*host)->document_committed();
         return S_OK;
     }),
-        [&](auto* handler) { return m_web_view->add_NavigationStarting(handler, &token); });
+        [&](auto* handler) { return m_web_view->add_ContentLoading(handler, &token); });
     if (FAILED(result))
         return result;
     return with_handler(
@@ -258,6 +260,18 @@ HRESULT WebView2Host::message_received(ICoreWebView2WebMessageReceivedEventArgs*
     CoTaskMemFree(text);
     client->message_posted(m_window, std::move(message), std::move(document_address));
     return S_OK;
+}
+
+void WebView2Host::document_committed()
+{
+    LPWSTR source = nullptr;
+    if (SUCCEEDED(m_web_view->get_Source(&source)) && source)
+        m_document_address = wide_to_utf8(source);
+    else
+        m_document_address.reset();
+    CoTaskMemFree(source);
+    if (auto* client = m_window.client())
+        client->page_load_started(m_window);
 }
 
 // Keys pressed inside the web view reach the window's menu accelerators.

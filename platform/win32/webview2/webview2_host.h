@@ -22,6 +22,7 @@ public:
     ~WebView2Host() override;
 
     void evaluate_script(std::string const& script) override;
+    std::optional<std::string> document_address() const override { return m_document_address; }
     void client_area_changed() override;
     void window_moved() override;
     void window_focused() override;
@@ -60,6 +61,7 @@ private:
     HRESULT resource_requested(ICoreWebView2WebResourceRequestedEventArgs*);
     HRESULT message_received(ICoreWebView2WebMessageReceivedEventArgs*);
     HRESULT accelerator_pressed(ICoreWebView2AcceleratorKeyPressedEventArgs*);
+    void document_committed();
     void cover_engine_windows();
 
     Win32Window& m_window;
@@ -73,6 +75,7 @@ private:
     std::vector<std::string> m_schemes;
     bool m_visible { true };
     bool m_navigated { false };
+    std::optional<std::string> m_document_address;
     bool m_closed { false };
 
     ComPtr<ICoreWebView2Environment> m_environment;

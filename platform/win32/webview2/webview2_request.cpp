@@ -18,15 +18,22 @@ std::string take_engine_text(LPWSTR text)
     return utf8;
 }
 
-std::vector<uint8_t> read_stream(IStream* stream)
+// Reads at most `limit` bytes; fails, without reading on, once the body
+// proves longer.
+ErrorOr<std::vector<uint8_t>> read_stream(IStream* stream, size_t limit)
 {
     std::vector<uint8_t> bytes;
     if (!stream)
         return bytes;
+    STATSTG facts {};
+    if (SUCCEEDED(stream->Stat(&facts, STATFLAG_NONAME)) && facts.cbSize.QuadPart > limit)
+        return Error::invalid_input("the request body is larger than the limit of " + std::to_string(limit) + " bytes");
     uint8_t chunk[16384];
     for (;;) {
         ULONG read = 0;
         HRESULT result = stream->Read(chunk, sizeof(chunk), &read);
+        if (bytes.size() + read > limit)
+            return Error::invalid_input("the request body is larger than the limit of " + std::to_string(limit) + " bytes");
         bytes.insert(bytes.end(), chunk, chunk + read);
         if (FAILED(result) || result == S_FALSE || read == 0)
             break;
@@ -158,9 +165,15 @@ std::optional<EngineRequest> read_engine_request(
         }
     }
 
+    // Read only if the shell asks, once it has accepted the headers.
     ComPtr<IStream> content;
-    if (SUCCEEDED(request->get_Content(&content)))
-        read.request.body = read_stream(content.Get());
+    if (SUCCEEDED(request->get_Content(&content)) && content) {
+        read.request.read_body = [content = std::move(content)](size_t limit) mutable {
+            auto body = read_stream(content.Get(), limit);
+            content.Reset();
+            return body;
+        };
+    }
     return read;
 }
 

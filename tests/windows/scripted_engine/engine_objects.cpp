@@ -144,6 +144,11 @@ HRESULT WebView::Navigate(LPCWSTR uri)
         for (auto const& handler : m_navigation_handlers)
             handler->Invoke(this, arguments);
         arguments->Release();
+        // The new document commits: its content starts loading.
+        auto* loading = new ContentLoadingArgs();
+        for (auto const& handler : m_content_handlers)
+            handler->Invoke(this, loading);
+        loading->Release();
         Release();
     });
     return S_OK;
@@ -204,6 +209,13 @@ HRESULT WebView::add_NavigationStarting(ICoreWebView2NavigationStartingEventHand
 {
     m_navigation_handlers.emplace_back(handler);
     token->value = static_cast<int64_t>(m_navigation_handlers.size());
+    return S_OK;
+}
+
+HRESULT WebView::add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler, EventRegistrationToken* token)
+{
+    m_content_handlers.emplace_back(handler);
+    token->value = static_cast<int64_t>(m_content_handlers.size());
     return S_OK;
 }
 

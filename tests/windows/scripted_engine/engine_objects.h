@@ -82,13 +82,9 @@ public:
     HRESULT STDMETHODCALLTYPE add_NavigationStarting(
         ICoreWebView2NavigationStartingEventHandler* handler, EventRegistrationToken* token) override;
     HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler, EventRegistrationToken* token) override;
+    HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR htmlContent) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE add_ContentLoading(
-        ICoreWebView2ContentLoadingEventHandler* eventHandler, EventRegistrationToken* token) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE add_SourceChanged(
         ICoreWebView2SourceChangedEventHandler* eventHandler, EventRegistrationToken* token) override
     {
@@ -212,6 +208,7 @@ private:
     std::vector<Held<ICoreWebView2WebResourceRequestedEventHandler>> m_resource_handlers;
     std::vector<Held<ICoreWebView2WebMessageReceivedEventHandler>> m_message_handlers;
     std::vector<Held<ICoreWebView2NavigationStartingEventHandler>> m_navigation_handlers;
+    std::vector<Held<ICoreWebView2ContentLoadingEventHandler>> m_content_handlers;
     int m_scripts { 0 };
 };
 
@@ -358,6 +355,24 @@ public:
 
 private:
     std::wstring m_uri;
+};
+
+class ContentLoadingArgs final : public ComObject<ICoreWebView2ContentLoadingEventArgs> {
+public:
+    ContentLoadingArgs()
+        : ComObject({ &IID_ICoreWebView2ContentLoadingEventArgs })
+    {
+    }
+    HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* error_page) override
+    {
+        *error_page = FALSE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override
+    {
+        *id = 1;
+        return S_OK;
+    }
 };
 
 // The controller the host created last; the scenario drives it.
