@@ -79,18 +79,31 @@ struct Setup {
     }
 };
 
+// Counts the answers with status 200; every iteration must give one.
+struct Answers {
+    size_t ok { 0 };
+    auto responder()
+    {
+        return [this](ProtocolResponse response) {
+            ok += response.status == 200 ? 1 : 0;
+            benchmark::DoNotOptimize(response);
+        };
+    }
+    void check(benchmark::State& state) const
+    {
+        if (ok != static_cast<size_t>(state.iterations()))
+            state.SkipWithError("a call was not answered with 200");
+    }
+};
+
 void custom_protocol_call_to_app_version(benchmark::State& state)
 {
     Setup setup;
-    size_t answered = 0;
-    auto respond = [&answered](ProtocolResponse response) {
-        answered += response.status == 200 ? 1 : 0;
-        benchmark::DoNotOptimize(response);
-    };
+    Answers answers;
+    auto respond = answers.responder();
     for (auto _ : state)
         setup.bridge->handle_custom_protocol(setup.caller, setup.request, respond);
-    if (answered != static_cast<size_t>(state.iterations()))
-        state.SkipWithError("a call was not answered with 200");
+    answers.check(state);
 }
 BENCHMARK(custom_protocol_call_to_app_version);
 
@@ -100,11 +113,8 @@ BENCHMARK(custom_protocol_call_to_app_version);
 void bare_answer_to_the_same_request(benchmark::State& state)
 {
     Setup setup;
-    size_t answered = 0;
-    auto respond = [&answered](ProtocolResponse response) {
-        answered += response.status == 200 ? 1 : 0;
-        benchmark::DoNotOptimize(response);
-    };
+    Answers answers;
+    auto respond = answers.responder();
     for (auto _ : state) {
         ProtocolRequest request = setup.request;
         benchmark::DoNotOptimize(request);
@@ -119,8 +129,7 @@ void bare_answer_to_the_same_request(benchmark::State& state)
         response.body = { '"', '1', '.', '0', '.', '0', '"' };
         respond(std::move(response));
     }
-    if (answered != static_cast<size_t>(state.iterations()))
-        state.SkipWithError("a call was not answered with 200");
+    answers.check(state);
 }
 BENCHMARK(bare_answer_to_the_same_request);
 
