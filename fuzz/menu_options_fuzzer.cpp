@@ -24,10 +24,11 @@ struct MenuWorld {
 
     MenuWorld()
     {
-        // A few nodes the options may refer to by their resource ids 1 to 3.
+        // A few nodes of the calling web view that the options may refer to
+        // by their resource ids.
         platform::MenuItemKey key = 1;
         for (auto kind : { MenuItemKind::MenuItem, MenuItemKind::Submenu, MenuItemKind::Check })
-            (void)resources.add(std::make_shared<MenuNode>(kind, "seed", key++));
+            (void)resources.add("main", std::make_shared<MenuNode>(kind, "seed", key++));
     }
 };
 
