@@ -364,9 +364,9 @@ bool WebView2Host::set_zoom(double factor)
 // The engine draws its background either opaque or fully transparent.
 bool WebView2Host::set_background(std::optional<Rgba> color)
 {
-    auto controller2 = query<ICoreWebView2Controller2>(m_controller.Get(), IID_ICoreWebView2Controller2);
     if (!m_controller)
         return true;
+    auto controller2 = query<ICoreWebView2Controller2>(m_controller.Get(), IID_ICoreWebView2Controller2);
     if (!controller2)
         return false;
     Rgba chosen = color.value_or(Rgba { 255, 255, 255, 255 });

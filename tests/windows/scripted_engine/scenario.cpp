@@ -19,6 +19,7 @@
 //   {"close": true}   asks the host's window to close
 
 #include "engine_objects.h"
+#include "../dropped_files_medium.h"
 
 #include <shlobj.h>
 #include <shlwapi.h>
@@ -312,23 +313,7 @@ public:
     {
         if (QueryGetData(format) != S_OK)
             return DV_E_FORMATETC;
-        size_t characters = 1;
-        for (auto const& path : m_paths)
-            characters += path.size() + 1;
-        HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + characters * sizeof(wchar_t));
-        auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
-        files->pFiles = sizeof(DROPFILES);
-        files->fWide = TRUE;
-        auto* at = reinterpret_cast<wchar_t*>(reinterpret_cast<BYTE*>(files) + sizeof(DROPFILES));
-        for (auto const& path : m_paths) {
-            std::copy(path.begin(), path.end(), at);
-            at += path.size() + 1;
-        }
-        GlobalUnlock(memory);
-        medium->tymed = TYMED_HGLOBAL;
-        medium->hGlobal = memory;
-        medium->pUnkForRelease = nullptr;
-        return S_OK;
+        return fill_dropped_files_medium(m_paths, medium);
     }
     HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override
