@@ -50,12 +50,20 @@
   // Callback id → function. Exposed on the bridge object for inspection.
   const callbacks = new Map()
 
+  // Random ids are drawn a batch at a time: a call takes two, and asking the
+  // system for each one costs more than the rest of registering it.
+  const randomIds = new Uint32ArrayConstructor(256)
+  let nextRandomId = randomIds.length
+
   function unusedCallbackId() {
-    const slot = new Uint32ArrayConstructor(1)
     for (;;) {
-      fillRandom(slot)
-      if (!mapHas(callbacks, slot[0])) {
-        return slot[0]
+      if (nextRandomId === randomIds.length) {
+        fillRandom(randomIds)
+        nextRandomId = 0
+      }
+      const id = randomIds[nextRandomId++]
+      if (!mapHas(callbacks, id)) {
+        return id
       }
     }
   }

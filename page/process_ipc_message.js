@@ -119,8 +119,21 @@
     return value
   }
 
+  // Whether a message goes as it is, as bytes. The ArrayBuffer brand check
+  // comes last and only for objects that can be one (see needsBrandChecks),
+  // since the usual message, a plain object, would fail it with a throw.
+  function isSentAsBytes(message) {
+    if (message === null || typeof message !== 'object') {
+      return false
+    }
+    if (isView(message) || isArray(message)) {
+      return true
+    }
+    return needsBrandChecks(message) && isArrayBuffer(message)
+  }
+
   return function processIpcMessage(message) {
-    if (isArrayBuffer(message) || isView(message) || isArray(message)) {
+    if (isSentAsBytes(message)) {
       return { contentType: 'application/octet-stream', data: message }
     }
     return {

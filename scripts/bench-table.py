@@ -14,6 +14,8 @@ TARGETS = {
     "round_trip_us": ("page round trip of the app version call (us)", 1.10, "max"),
     "native_ns": ("native time per call, bridge vs bare handler (ns)", 1.5, "max"),
     "concurrent_10000_ms": ("10,000 concurrent calls (ms)", 1.2, "max"),
+    "binary_1mib_mb_per_s": ("binary result of a call, 1 MiB (MB/s)", 0.90, "min"),
+    "binary_16mib_mb_per_s": ("binary result of a call, 15.9 MiB (MB/s)", 0.90, "min"),
     "events_per_s": ("events emitted to the page's own listener (per s)", None, None),
     "launch_to_loaded_ms": ("launch to page loaded (ms)", 1.2, "max"),
     "rss_kib": ("resident memory after load, program (KiB)", 1.2, "max"),

@@ -22,12 +22,14 @@ bash scripts/fuzz.sh 5
 echo "== asan"
 cmake --preset asan >/dev/null
 cmake --build --preset asan
-ctest --preset asan
+# Two at a time: most unit tests are short processes; the tests that drive
+# a window run alone.
+ctest --preset asan -j 2
 
 echo "== tsan (unit tests: the portable core's threads)"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan --target unit_tests
-ctest --preset tsan -L unit
+ctest --preset tsan -L unit -j 2
 
 echo "== the run command's build, seeing only what the run-time package list brings"
 # The test and benchmark libraries are installed on this machine; hiding them

@@ -68,6 +68,49 @@ std::string concurrent(std::string const& call)
           "return elapsed;";
 }
 
+// Megabytes per second of a binary result of `bytes` bytes, read `reads`
+// times one after the other (each one checked for its length).
+std::string throughput(std::string const& setup, std::string const& read, size_t bytes, int reads)
+{
+    auto const count = std::to_string(bytes);
+    return setup + "\nconst read = " + read
+        + ";\n"
+          "await read(); await read();\n"
+          "const start = performance.now();\n"
+          "for (let i = 0; i < "
+        + std::to_string(reads)
+        + "; ++i) {\n"
+          "  const data = await read();\n"
+          "  if (!(data instanceof ArrayBuffer) || data.byteLength !== "
+        + count
+        + ") throw new Error('a read gave ' + (data && data.byteLength) + ' bytes');\n"
+          "}\n"
+          "return "
+        + std::to_string(reads) + " * " + count + " / ((performance.now() - start) / 1000) / 1e6;";
+}
+
+// Through the shell, the bytes are an image's pixels (the image is made once,
+// before the clock starts), the binary answer of a call. On this edition
+// that is the one way bytes reach a page: no command streams bytes through a
+// page channel, and a parked payload is fetched with just such an answer.
+std::string shell_binary_result(int width, int height)
+{
+    auto const w = std::to_string(width);
+    auto const h = std::to_string(height);
+    return throughput("const bridge = window.__CASEMENT_INTERNALS__;\n"
+                      "const rid = await bridge.invoke('plugin:image|new', { rgba: new Array("
+            + w + " * " + h + " * 4).fill(0), width: " + w + ", height: " + h + " });",
+        "() => bridge.invoke('plugin:image|rgba', { rid })", static_cast<size_t>(width) * height * 4, 8);
+}
+
+// The same bytes as one bare custom-scheme response.
+std::string bare_binary_result(int width, int height)
+{
+    size_t bytes = static_cast<size_t>(width) * height * 4;
+    return throughput("", "() => fetch('ipc://localhost/bytes/" + std::to_string(bytes) + "').then((response) => response.arrayBuffer())",
+        bytes, 8);
+}
+
 // Events per second from the page to its own listener: through the shell's
 // event commands, or the page's own postMessage.
 std::string const shell_events = "const events = window.__CASEMENT__.event;\n"
@@ -187,6 +230,10 @@ int main(int argc, char** argv)
         { "concurrent_10000_ms", measuring_page(concurrent(shell_call)), measuring_page(concurrent(bare_call)) },
         { "events_per_s", measuring_page(shell_events), measuring_page(bare_events) },
         { "first_script_ms", measuring_page(first_script), measuring_page(first_script) },
+        { "binary_1mib_mb_per_s", measuring_page(shell_binary_result(512, 512)), measuring_page(bare_binary_result(512, 512)) },
+        // 15.9 MiB: the largest image whose pixels, written as a JSON array of
+        // zeros ("0," a byte), still fit a 32 MiB request.
+        { "binary_16mib_mb_per_s", measuring_page(shell_binary_result(2048, 2040)), measuring_page(bare_binary_result(2048, 2040)) },
     };
     for (int round = 1; round <= rounds; ++round) {
         for (auto const& figure : figures) {

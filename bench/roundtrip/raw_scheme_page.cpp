@@ -1,14 +1,36 @@
 // A bare WebKitGTK window with one custom scheme that answers every request
 // at once with none of the shell's logic (it only reads the request body):
-// the floor against which the bridge's round trip is measured.
+// the floor against which the bridge's round trip is measured. It also
+// serves "/bytes/<count>" for the binary throughput figures.
 // Usage: raw_scheme_page URL
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 namespace {
 
+// "/bytes/<count>": that many zero bytes, as one binary response.
+bool answer_bytes(WebKitURISchemeRequest* request)
+{
+    char const* path = webkit_uri_scheme_request_get_path(request);
+    if (!path || !g_str_has_prefix(path, "/bytes/"))
+        return false;
+    gsize count = g_ascii_strtoull(path + 7, nullptr, 10);
+    GInputStream* stream = g_memory_input_stream_new_from_data(g_malloc0(count), static_cast<gssize>(count), g_free);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(count));
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+    webkit_uri_scheme_response_set_content_type(response, "application/octet-stream");
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    return true;
+}
+
 void answer(WebKitURISchemeRequest* request, gpointer)
 {
+    if (answer_bytes(request))
+        return;
     // Any handler of a call must at least read the call's payload.
     if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
         char buffer[4096];

@@ -72,19 +72,19 @@ bool is_object_or_array_text(std::string const& text)
 } // namespace
 
 bool answer_on_message_transport(
-    InvocationResult const& result, CallbackId success_id, CallbackId error_id, bool channel_use_allowed, ChannelTarget const& target)
+    InvocationResult result, CallbackId success_id, CallbackId error_id, bool channel_use_allowed, ChannelTarget const& target)
 {
     switch (result.kind()) {
     case InvocationResult::Kind::Failure:
         return answer_failure(result.failure_value(), error_id, target);
     case InvocationResult::Kind::Json:
         if (channel_use_allowed && is_object_or_array_text(result.json_text()))
-            return PageChannel::for_call_result(target, success_id).send_json_text(result.json_text())
+            return PageChannel::for_call_result(target, success_id).send_json_text(result.release_json_text())
                 || answer_failure(nlohmann::json(std::string(kResultNotDelivered)), error_id, target);
         return evaluate(target, direct_answer_script(success_id, result.json_text()));
     case InvocationResult::Kind::Bytes:
         if (channel_use_allowed)
-            return PageChannel::for_call_result(target, success_id).send_bytes(result.bytes())
+            return PageChannel::for_call_result(target, success_id).send_bytes(result.release_bytes())
                 || answer_failure(nlohmann::json(std::string(kResultNotDelivered)), error_id, target);
         return evaluate(target, direct_answer_script(success_id, byte_array_json(result.bytes())));
     }

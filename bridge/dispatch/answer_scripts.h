@@ -33,6 +33,6 @@ bool message_answer_may_use_channel(std::string_view command_key, bool custom_pr
 // whose value cannot be written is answered to the error callback with the
 // writer's message instead. Returns whether a script was queued.
 bool answer_on_message_transport(
-    InvocationResult const& result, CallbackId success_id, CallbackId error_id, bool channel_use_allowed, ChannelTarget const& target);
+    InvocationResult result, CallbackId success_id, CallbackId error_id, bool channel_use_allowed, ChannelTarget const& target);
 
 } // namespace casement

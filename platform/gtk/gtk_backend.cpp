@@ -152,6 +152,8 @@ ErrorOr<std::vector<uint8_t>> read_request_body(WebKitURISchemeRequest* request,
     GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
     if (!stream)
         return body;
+    if (auto length = declared_length(request))
+        body.reserve(static_cast<size_t>(*length));
     uint8_t buffer[16384];
     bool too_long = false;
     while (true) {
@@ -170,11 +172,16 @@ ErrorOr<std::vector<uint8_t>> read_request_body(WebKitURISchemeRequest* request,
     return body;
 }
 
-void finish_request(WebKitURISchemeRequest* request, SchemeResponse const& answer)
+void finish_request(WebKitURISchemeRequest* request, SchemeResponse& answer)
 {
-    GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
+    // The stream takes the body over rather than a copy of it: a parked
+    // payload may be many megabytes.
+    auto* body = new std::vector<uint8_t>(std::move(answer.body));
+    gsize const length = body->size();
+    GBytes* bytes = g_bytes_new_with_free_func(
+        body->data(), length, [](gpointer held) { delete static_cast<std::vector<uint8_t>*>(held); }, body);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(length));
     webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     for (auto const& [name, value] : answer.headers) {
@@ -222,7 +229,7 @@ public:
         if (m_finished.exchange(true))
             return;
         g_object_ref(m_request);
-        on_main([request = m_request, response = std::move(response)] {
+        on_main([request = m_request, response = std::move(response)]() mutable {
             finish_request(request, response);
             g_object_unref(request);
         });

@@ -5,11 +5,14 @@
 // the target as its parameter text, unchanged.
 //
 // The shell calls run on the bridge's worker threads, each of which joins a
-// single-threaded COM apartment on first use and stays in it.
+// single-threaded COM apartment on first use and stays in it. Revealing asks
+// Explorer, which may not answer for long: it runs on a thread of its own,
+// and the worker waits for it a few seconds at most.
 
 #include "platform/launcher.h"
 #include "platform/win32/win32_text.h"
 
+#include "base/deadline_call.h"
 #include "base/verbatim_prefix.h"
 
 #include <windows.h>
@@ -18,6 +21,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -31,6 +35,12 @@ namespace casement::platform {
 namespace {
 
 constexpr char const* kNulRefusal = "strings passed to WinAPI cannot contain NULs";
+
+// How long a worker waits for the file manager to show revealed items; a
+// reveal still waiting then goes on alone, and the page is answered.
+constexpr std::chrono::milliseconds kRevealWait { 3000 };
+// Reveals still waiting for the file manager at most; more are refused.
+constexpr size_t kMostWaitingReveals = 4;
 
 // Text for the wide Windows calls, which would cut it at a NUL.
 std::optional<std::wstring> to_wide(std::string_view text)
@@ -186,13 +196,24 @@ public:
 
     ErrorOr<void> reveal(std::span<RevealGroup const> groups) override
     {
-        enter_apartment();
-        for (auto const& group : groups)
-            TRY(reveal_group(group));
-        return {};
+        auto work = [groups = std::vector<RevealGroup>(groups.begin(), groups.end())]() -> ErrorOr<void> {
+            HRESULT apartment = CoInitialize(nullptr);
+            ErrorOr<void> result;
+            for (auto const& group : groups) {
+                result = reveal_group(group);
+                if (result.is_error())
+                    break;
+            }
+            if (SUCCEEDED(apartment))
+                CoUninitialize();
+            return result;
+        };
+        return m_reveals.run(kRevealWait, std::move(work)).value_or(ErrorOr<void>());
     }
 
 private:
+    DeadlineCalls m_reveals { kMostWaitingReveals };
+
     static Error conversion_failure(std::string const& path)
     {
         return Error::platform_failure("Failed to convert path '" + path + "' to ITEMIDLIST");

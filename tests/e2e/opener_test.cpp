@@ -1,5 +1,6 @@
 #include "e2e_fixture.h"
 #include "recording_handler.h"
+#include "silent_file_manager.h"
 #include "x11_input.h"
 
 #include <algorithm>
@@ -66,6 +67,29 @@ report({
     auto calls = m_handler.wait_calls(4, std::chrono::milliseconds(0));
     std::sort(calls.begin(), calls.end());
     EXPECT_EQ(calls, (std::vector<std::string> { folder, folder, folder + "/sub", "mailto:ann@example.com" }));
+}
+
+TEST_F(OpenerEndToEnd, ARevealIsAnsweredWithoutWaitingForAFileManagerThatNeverAnswers)
+{
+    SilentFileManager file_manager;
+    ASSERT_TRUE(file_manager.is_ready()) << "no private session bus (dbus-daemon)";
+    std::string const folder = m_handler.folder() + "/files";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/note.txt") << "note";
+    auto environment = m_handler.environment();
+    environment["DBUS_SESSION_BUS_ADDRESS"] = file_manager.bus_address();
+    start("report(await call('plugin:opener|reveal_item_in_dir', { paths: [" + nlohmann::json(folder + "/note.txt").dump() + "] }));", {},
+        environment);
+
+    // The page is answered while the file manager still holds the request:
+    // no thread of the shell waits for it.
+    EXPECT_EQ(wait_report_json(), nlohmann::json({ { "ok", nullptr } }));
+    EXPECT_EQ(file_manager.wait_requests(1, std::chrono::seconds(5)),
+        (std::vector<std::vector<std::string>> { { "file://" + folder + "/note.txt" } }));
+    EXPECT_TRUE(m_handler.wait_calls(1, std::chrono::milliseconds(0)).empty());
+
+    // A few seconds later the shell stops waiting and opens the folder instead.
+    EXPECT_EQ(m_handler.wait_calls(1), std::vector<std::string> { folder });
 }
 
 TEST_F(OpenerEndToEnd, OutwardLinkClicksReachTheDefaultHandlerAndThePageStays)
