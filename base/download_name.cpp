@@ -74,4 +74,17 @@ std::string numbered_download_name(std::string_view name, unsigned number)
     return std::string(stem) + " (" + std::to_string(number) + ")" + std::string(extension);
 }
 
+std::optional<std::string> first_free_download_name(std::string_view suggested, std::function<bool(std::string const& name)> const& taken)
+{
+    std::string const name = safe_download_name(suggested);
+    if (!taken(name))
+        return name;
+    for (unsigned number = 1; number <= kMostNumberedDownloadNames; ++number) {
+        std::string numbered = numbered_download_name(name, number);
+        if (!taken(numbered))
+            return numbered;
+    }
+    return std::nullopt;
+}
+
 } // namespace casement

@@ -4,6 +4,8 @@
 // name; what lands on disk is a plain file name inside the download folder,
 // never a path, never hidden, never one that replaces another file.
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +25,14 @@ std::string safe_download_name(std::string_view suggested);
 // The name to try after `name` is taken: "report.pdf" becomes
 // "report (1).pdf" for `number` 1, "archive" becomes "archive (2)".
 std::string numbered_download_name(std::string_view name, unsigned number);
+
+// Numbering gives up after this many taken names.
+inline constexpr unsigned kMostNumberedDownloadNames = 1000;
+
+// The first name for `suggested` that `taken` says is free: its safe name,
+// then that name numbered from 1 up to kMostNumberedDownloadNames; nothing
+// when all of them are taken. `taken` is asked about plain file names of
+// the download folder.
+std::optional<std::string> first_free_download_name(std::string_view suggested, std::function<bool(std::string const& name)> const& taken);
 
 } // namespace casement

@@ -13,19 +13,16 @@ namespace casement::platform {
 
 namespace {
 
-// Gives up numbering after this many taken names.
-constexpr unsigned kMostNumberedNames = 1000;
-
 // A file of the download folder that does not exist yet, for `suggested`.
 std::optional<std::string> free_destination(std::string const& folder, std::string const& suggested)
 {
-    std::string const name = safe_download_name(suggested);
-    for (unsigned number = 0; number <= kMostNumberedNames; ++number) {
-        std::string path = folder + "/" + (number == 0 ? name : numbered_download_name(name, number));
-        if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS) && !g_file_test(path.c_str(), G_FILE_TEST_IS_SYMLINK))
-            return path;
-    }
-    return std::nullopt;
+    auto name = first_free_download_name(suggested, [&](std::string const& candidate) {
+        std::string path = folder + "/" + candidate;
+        return g_file_test(path.c_str(), G_FILE_TEST_EXISTS) || g_file_test(path.c_str(), G_FILE_TEST_IS_SYMLINK);
+    });
+    if (!name)
+        return std::nullopt;
+    return folder + "/" + *name;
 }
 
 gboolean decide_destination(WebKitDownload* download, gchar* suggested_filename, gpointer)

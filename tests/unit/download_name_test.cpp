@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
 using namespace casement;
 
 TEST(DownloadName, KeepsOnlyAPlainVisibleFileName)
@@ -48,4 +53,41 @@ TEST(DownloadName, NumbersANameBeforeItsExtension)
     EXPECT_EQ(numbered_download_name("report.pdf", 1), "report (1).pdf");
     EXPECT_EQ(numbered_download_name("archive", 2), "archive (2)");
     EXPECT_EQ(numbered_download_name("a.b.c", 3), "a.b (3).c");
+}
+
+TEST(DownloadName, TakesTheFirstFreeName)
+{
+    struct Case {
+        std::string suggested;
+        std::set<std::string> taken;
+        std::optional<std::string> chosen;
+    };
+    std::set<std::string> every_number { "report.pdf" };
+    for (unsigned number = 1; number <= kMostNumberedDownloadNames; ++number)
+        every_number.insert(numbered_download_name("report.pdf", number));
+    auto all_but_last = every_number;
+    all_but_last.erase(numbered_download_name("report.pdf", kMostNumberedDownloadNames));
+    Case const cases[] = {
+        { "report.pdf", {}, "report.pdf" },
+        // The taken names are the safe ones, not what was suggested.
+        { "../.report.pdf", { "report.pdf" }, "report (1).pdf" },
+        { "report.pdf", { "report.pdf", "report (1).pdf", "report (3).pdf" }, "report (2).pdf" },
+        { "notes", { "notes" }, "notes (1)" },
+        { "report.pdf", all_but_last, "report (1000).pdf" },
+        { "report.pdf", every_number, std::nullopt },
+    };
+    for (auto const& c : cases) {
+        std::vector<std::string> asked;
+        auto chosen = first_free_download_name(c.suggested, [&](std::string const& name) {
+            asked.push_back(name);
+            return c.taken.contains(name);
+        });
+        EXPECT_EQ(chosen, c.chosen) << c.suggested << " with " << c.taken.size() << " taken";
+        // Stops at the free name; gives up after the safe name and every number.
+        ASSERT_FALSE(asked.empty());
+        if (chosen)
+            EXPECT_EQ(asked.back(), *chosen);
+        else
+            EXPECT_EQ(asked.size(), kMostNumberedDownloadNames + 1);
+    }
 }

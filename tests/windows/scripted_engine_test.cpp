@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,103 @@ TEST(ScriptedEngine, KeysInTheWebViewReachTheWindowMenu)
         delivered = delivered || (text.find("55") != std::string::npos && text.find("find") != std::string::npos);
     }
     EXPECT_TRUE(delivered);
+}
+
+// Points the user's Downloads folder elsewhere while it lives: the Wine
+// prefix's own is a link to the real home folder.
+class DownloadsFolderMoved {
+public:
+    explicit DownloadsFolderMoved(std::wstring const& folder)
+    {
+        wchar_t previous[MAX_PATH];
+        DWORD size = sizeof(previous);
+        if (RegGetValueW(HKEY_CURRENT_USER, kKey, kDownloads, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, previous, &size)
+            == ERROR_SUCCESS)
+            m_previous = previous;
+        set(folder);
+    }
+    ~DownloadsFolderMoved()
+    {
+        if (m_previous)
+            set(*m_previous);
+        else
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, kDownloads);
+    }
+
+private:
+    static constexpr wchar_t kKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    static constexpr wchar_t kDownloads[] = L"{374DE290-123F-4565-9164-39C4925E467B}";
+
+    static void set(std::wstring const& folder)
+    {
+        RegSetKeyValueW(
+            HKEY_CURRENT_USER, kKey, kDownloads, REG_EXPAND_SZ, folder.c_str(), static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+    }
+
+    std::optional<std::wstring> m_previous;
+};
+
+std::vector<nlohmann::json> downloads_of(std::vector<std::string> const& suggested)
+{
+    auto steps = nlohmann::json::array();
+    for (auto const& path : suggested)
+        steps.push_back({ { "download", { { "suggested", path } } } });
+    steps.push_back({ { "close", true } });
+    auto run = run_program(steps);
+    EXPECT_EQ(run.exit_code, 0u);
+    EXPECT_EQ(run.all("download_handler").size(), 1u);
+    return run.all("download");
+}
+
+// A download lands in the user's Downloads folder, under a safe name that
+// no file there has yet, without asking; without that folder it is
+// cancelled.
+TEST(ScriptedEngine, DownloadsLandInTheDownloadsFolderUnderAFreeSafeName)
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::filesystem::path folder = std::filesystem::path(temp) / (L"scripted-downloads-" + std::to_wstring(GetCurrentProcessId()));
+    std::filesystem::create_directories(folder);
+    // Already there, as a previous download of that name would be.
+    std::ofstream(folder / L"report.pdf") << "saved before";
+    std::string downloads = narrow(folder.wstring());
+
+    struct Case {
+        std::string suggested;
+        std::string name;
+    };
+    Case const cases[] = {
+        { "..\\..\\evil\\.hidden.exe", "hidden.exe" },
+        { "C:\\users\\someone\\Downloads\\report.pdf", "report (1).pdf" },
+        // The first is not on disk yet, but its name is given.
+        { "report.pdf", "report (2).pdf" },
+        { "notes.txt:hidden-stream", "notes.txt_hidden-stream" },
+        { "C:/elsewhere/CON.txt", "_CON.txt" },
+    };
+    std::vector<nlohmann::json> outcomes;
+    {
+        DownloadsFolderMoved moved(folder.wstring());
+        std::vector<std::string> suggested;
+        for (auto const& c : cases)
+            suggested.push_back(c.suggested);
+        outcomes = downloads_of(suggested);
+    }
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(outcomes.size(), std::size(cases));
+    for (size_t at = 0; at < std::size(cases); ++at) {
+        EXPECT_EQ(outcomes[at]["path"], downloads + "\\" + cases[at].name) << cases[at].suggested;
+        EXPECT_FALSE(outcomes[at]["cancel"].get<bool>());
+        // Saved without asking; the engine's download list still shows it.
+        EXPECT_FALSE(outcomes[at]["handled"].get<bool>());
+    }
+
+    // A Downloads folder that is not there is no folder at all.
+    {
+        DownloadsFolderMoved moved(folder.wstring());
+        outcomes = downloads_of({ "report.pdf" });
+    }
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0]["cancel"].get<bool>()) << outcomes[0]["path"];
 }
 
 } // namespace

@@ -76,6 +76,8 @@ using MessageReceived = ComHandler<ICoreWebView2WebMessageReceivedEventHandler, 
     ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs*>;
 using ContentLoading = ComHandler<ICoreWebView2ContentLoadingEventHandler, IID_ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*,
     ICoreWebView2ContentLoadingEventArgs*>;
+using DownloadStarting = ComHandler<ICoreWebView2DownloadStartingEventHandler, IID_ICoreWebView2DownloadStartingEventHandler,
+    ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs*>;
 using AcceleratorKeyPressed = ComHandler<ICoreWebView2AcceleratorKeyPressedEventHandler, IID_ICoreWebView2AcceleratorKeyPressedEventHandler,
     ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs*>;
 

@@ -2,6 +2,7 @@
 #include "platform/win32/webview2/com_handler.h"
 #include "platform/win32/webview2/message_endpoint_script.h"
 #include "platform/win32/webview2/scheme_address.h"
+#include "platform/win32/webview2/webview2_downloads.h"
 #include "platform/win32/webview2/webview2_environments.h"
 #include "platform/win32/webview2/webview2_request.h"
 #include "platform/win32/win32_backend.h"
@@ -170,6 +171,16 @@ HRESULT WebView2Host::configure()
         [&](auto* handler) { return m_web_view->add_ContentLoading(handler, &token); });
     if (FAILED(result))
         return result;
+    // Downloads go into the user's Downloads folder under a name of the
+    // shell's choosing, never where the page's name would put them.
+    if (auto web_view4 = query<ICoreWebView2_4>(m_web_view.Get(), IID_ICoreWebView2_4)) {
+        result = with_handler(DownloadStarting::make([](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* arguments) {
+            return take_download(arguments);
+        }),
+            [&](auto* handler) { return web_view4->add_DownloadStarting(handler, &token); });
+        if (FAILED(result))
+            return result;
+    }
     return with_handler(
         AcceleratorKeyPressed::make([self](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* arguments) {
             auto host = self.lock();

@@ -219,6 +219,14 @@ HRESULT WebView::add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* han
     return S_OK;
 }
 
+HRESULT WebView::add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* handler, EventRegistrationToken* token)
+{
+    log({ { "event", "download_handler" } });
+    m_download_handlers.emplace_back(handler);
+    token->value = static_cast<int64_t>(m_download_handlers.size());
+    return S_OK;
+}
+
 bool WebView::matches_filter(std::wstring const& uri) const
 {
     for (auto const& filter : m_filters) {
@@ -237,6 +245,12 @@ void WebView::fire_resource_requested(ICoreWebView2WebResourceRequestedEventArgs
 void WebView::fire_message(ICoreWebView2WebMessageReceivedEventArgs* arguments)
 {
     for (auto const& handler : m_message_handlers)
+        handler->Invoke(this, arguments);
+}
+
+void WebView::fire_download_starting(ICoreWebView2DownloadStartingEventArgs* arguments)
+{
+    for (auto const& handler : m_download_handlers)
         handler->Invoke(this, arguments);
 }
 

@@ -58,10 +58,10 @@ private:
     }
 };
 
-class WebView final : public ComObject<ICoreWebView2> {
+class WebView final : public ComObject<ICoreWebView2_4> {
 public:
     WebView()
-        : ComObject({ &IID_ICoreWebView2 })
+        : ComObject({ &IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3, &IID_ICoreWebView2_4 })
     {
     }
     ~WebView() override;
@@ -192,11 +192,44 @@ public:
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventRegistrationToken token) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE add_WebResourceResponseReceived(
+        ICoreWebView2WebResourceResponseReceivedEventHandler* eventHandler, EventRegistrationToken* token) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE remove_WebResourceResponseReceived(EventRegistrationToken token) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest* request) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE add_DOMContentLoaded(
+        ICoreWebView2DOMContentLoadedEventHandler* eventHandler, EventRegistrationToken* token) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE remove_DOMContentLoaded(EventRegistrationToken token) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_CookieManager(ICoreWebView2CookieManager** cookieManager) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Environment(ICoreWebView2Environment** environment) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE TrySuspend(ICoreWebView2TrySuspendCompletedHandler* handler) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Resume(void) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_IsSuspended(BOOL* isSuspended) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetVirtualHostNameToFolderMapping(
+        LPCWSTR hostName, LPCWSTR folderPath, COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND accessKind) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE ClearVirtualHostNameToFolderMapping(LPCWSTR hostName) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler* eventHandler, EventRegistrationToken* token) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken token) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE add_DownloadStarting(
+        ICoreWebView2DownloadStartingEventHandler* handler, EventRegistrationToken* token) override;
+    HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventRegistrationToken) override { return S_OK; }
 
     // What the scenario fires.
     bool matches_filter(std::wstring const& uri) const;
     void fire_resource_requested(ICoreWebView2WebResourceRequestedEventArgs*);
     void fire_message(ICoreWebView2WebMessageReceivedEventArgs*);
+    void fire_download_starting(ICoreWebView2DownloadStartingEventArgs*);
     std::string const& invocation_key() const { return m_invocation_key; }
     bool navigated() const { return !m_source.empty(); }
 
@@ -209,6 +242,7 @@ private:
     std::vector<Held<ICoreWebView2WebMessageReceivedEventHandler>> m_message_handlers;
     std::vector<Held<ICoreWebView2NavigationStartingEventHandler>> m_navigation_handlers;
     std::vector<Held<ICoreWebView2ContentLoadingEventHandler>> m_content_handlers;
+    std::vector<Held<ICoreWebView2DownloadStartingEventHandler>> m_download_handlers;
     int m_scripts { 0 };
 };
 

@@ -15,6 +15,8 @@
 //       target the window or its parents have
 //   {"accelerator": {"key": virtual key, "control": bool}}   a key pressed
 //       in the web view
+//   {"download": {"suggested": path}}   a download starts, with the engine's
+//       suggested path; logs the path and the choices the host made
 //   {"wait": milliseconds}
 //   {"close": true}   asks the host's window to close
 
@@ -301,6 +303,54 @@ private:
     BOOL m_handled { FALSE };
 };
 
+class DownloadArgs final : public ComObject<ICoreWebView2DownloadStartingEventArgs> {
+public:
+    explicit DownloadArgs(std::wstring suggested)
+        : ComObject({ &IID_ICoreWebView2DownloadStartingEventArgs })
+        , m_path(std::move(suggested))
+    {
+    }
+    HRESULT STDMETHODCALLTYPE get_DownloadOperation(ICoreWebView2DownloadOperation**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override
+    {
+        *cancel = m_cancel;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override
+    {
+        m_cancel = cancel;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* path) override { return copy_out(m_path, path); }
+    HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR path) override
+    {
+        m_path = path ? path : L"";
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override
+    {
+        *handled = m_handled;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override
+    {
+        m_handled = handled;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral**) override { return E_NOTIMPL; }
+
+    nlohmann::json outcome() const
+    {
+        return { { "event", "download" }, { "path", narrow(m_path.c_str()) }, { "cancel", m_cancel != FALSE },
+            { "handled", m_handled != FALSE } };
+    }
+
+private:
+    std::wstring m_path;
+    BOOL m_cancel { FALSE };
+    BOOL m_handled { FALSE };
+};
+
 // Files as a file manager offers them: CF_HDROP.
 class FileList final : public ComObject<IDataObject> {
 public:
@@ -425,6 +475,13 @@ void play(nlohmann::json const& step)
         arguments->Release();
         SetKeyboardState(keys);
         log({ { "event", "accelerator" }, { "handled", handled } });
+        return;
+    }
+    if (step.contains("download")) {
+        auto* arguments = new DownloadArgs(widen(step["download"].at("suggested").get<std::string>()));
+        current_controller()->web_view().fire_download_starting(arguments);
+        log(arguments->outcome());
+        arguments->Release();
         return;
     }
     if (step.contains("wait")) {
