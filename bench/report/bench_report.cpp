@@ -107,8 +107,8 @@ std::string shell_binary_result(int width, int height)
 std::string bare_binary_result(int width, int height)
 {
     size_t bytes = static_cast<size_t>(width) * height * 4;
-    return throughput("", "() => fetch('ipc://localhost/bytes/" + std::to_string(bytes) + "').then((response) => response.arrayBuffer())",
-        bytes, 8);
+    return throughput(
+        "", "() => fetch('ipc://localhost/bytes/" + std::to_string(bytes) + "').then((response) => response.arrayBuffer())", bytes, 8);
 }
 
 // Events per second from the page to its own listener: through the shell's

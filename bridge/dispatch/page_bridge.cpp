@@ -145,8 +145,9 @@ void PageBridge::handle_posted_message(CallerContext const& caller, std::string_
 
     bool channel_use_allowed = message_answer_may_use_channel(message.value().command_key, message.value().custom_protocol_ipc_blocked);
     Answerer answerer([target = ChannelTarget::of_call(caller.page, document_address, m_parked_payloads),
-                          success = message.value().callback, error = message.value().error, channel_use_allowed](
-                          InvocationResult result) { answer_on_message_transport(std::move(result), success, error, channel_use_allowed, target); });
+                          success = message.value().callback, error = message.value().error, channel_use_allowed](InvocationResult result) {
+        answer_on_message_transport(std::move(result), success, error, channel_use_allowed, target);
+    });
 
     InvocationRequest request {
         .command_key = std::move(message.value().command_key),

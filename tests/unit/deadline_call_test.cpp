@@ -69,7 +69,7 @@ TEST(DeadlineCalls, BlockedWorkIsLeftRunningAndHoldsItsPlaceUntilItEnds)
 
     gate->open.set_value();
     wait_until_idle(calls);
-    auto later = calls.run(10s, [] () -> ErrorOr<void> { return {}; });
+    auto later = calls.run(10s, []() -> ErrorOr<void> { return {}; });
     ASSERT_TRUE(later.has_value());
     EXPECT_FALSE(later->is_error());
     wait_until_idle(calls);
