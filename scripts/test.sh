@@ -22,8 +22,8 @@ bash scripts/fuzz.sh 5
 echo "== asan"
 cmake --preset asan >/dev/null
 cmake --build --preset asan
-# Two at a time: most unit tests are short processes; the tests that drive
-# a window run alone.
+# Two at a time (the unit tests' two shards side by side); the tests that
+# drive a window run alone.
 ctest --preset asan -j 2
 
 echo "== tsan (unit tests: the portable core's threads)"
