@@ -29,21 +29,29 @@ CallerContext ShellWebViewClient::caller_for(platform::Window& window)
     auto page = m_pages.find(window.label());
     if (page == m_pages.end())
         page = m_pages.emplace(window.label(), std::make_shared<WindowScriptSink>(m_backend, window.label(), documents_of(window))).first;
-    // A web view whose document is unknown (or has no readable address)
-    // accepts no call: the empty address is of no page's origin.
-    Url top_document;
-    if (auto address = window.document_address()) {
-        if (auto parsed = Url::parse(*address); !parsed.is_error())
-            top_document = parsed.release_value();
-    }
     // The window and its one web view share the label.
     return CallerContext {
         .window_label = window.label(),
         .webview_label = window.label(),
         .page = page->second,
         .webview_exists = true,
-        .top_document_address = std::move(top_document),
+        .top_document_address = top_document_of(window),
     };
+}
+
+Url const& ShellWebViewClient::top_document_of(platform::Window& window)
+{
+    auto address = window.document_address().value_or(std::string());
+    auto known = m_top_documents.find(window.label());
+    if (known != m_top_documents.end() && known->second.text == address)
+        return known->second.url;
+    // A web view whose document is unknown (or has no readable address)
+    // accepts no call: the empty address is of no page's origin.
+    Url url;
+    if (auto parsed = Url::parse(address); !address.empty() && !parsed.is_error())
+        url = parsed.release_value();
+    auto& entry = m_top_documents.insert_or_assign(window.label(), ParsedAddress { std::move(address), std::move(url) }).first->second;
+    return entry.url;
 }
 
 LocalAssetHandler const& ShellWebViewClient::asset_handler_for(platform::Window& window)
@@ -138,6 +146,7 @@ void ShellWebViewClient::window_event(platform::Window& window, platform::Window
         m_events->forget_webview(window.label());
         documents_of(window)->fetch_add(1);
         m_pages.erase(window.label());
+        m_top_documents.erase(window.label());
         m_resources->forget_owner(window.label());
         m_bridge->parked_payloads()->forget_webview(window.label());
         return;

@@ -30,6 +30,9 @@ public:
 
 private:
     CallerContext caller_for(platform::Window&);
+    // The web view's top-level document address, parsed; empty when unknown
+    // or unreadable.
+    Url const& top_document_of(platform::Window&);
     // The count of documents the web view has shown, shared with its sinks.
     std::shared_ptr<std::atomic<uint64_t>> const& documents_of(platform::Window&);
     LocalAssetHandler const& asset_handler_for(platform::Window&);
@@ -43,6 +46,14 @@ private:
     // hold on to the page through it. A new document gets a new sink.
     std::map<std::string, std::shared_ptr<PageScriptSink>, std::less<>> m_pages;
     std::map<std::string, std::shared_ptr<std::atomic<uint64_t>>, std::less<>> m_documents;
+    // Per web view, its top-level document address as last read and parsed:
+    // every call is judged by it, and parsing it anew for each would cost
+    // more than the rest of the check.
+    struct ParsedAddress {
+        std::string text;
+        Url url;
+    };
+    std::map<std::string, ParsedAddress, std::less<>> m_top_documents;
     // Per web view, fixed from its first address.
     std::map<std::string, std::unique_ptr<LocalAssetHandler>, std::less<>> m_asset_handlers;
 };
