@@ -4,10 +4,11 @@
 // that answers at once (raw_scheme_page), taking turns so that a drift in the
 // machine's speed falls on both alike. Prints one JSON object a line per
 // figure and round: {"figure", "round", "shell", "bare"}.
-// Usage: bench_report [ROUNDS]
+// Usage: bench_report [ROUNDS [FIGURE...]] (every figure when none is named)
 #include "../../tests/e2e/program.h"
 #include "../../tests/e2e/test_server.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
@@ -235,8 +236,11 @@ int main(int argc, char** argv)
         // zeros ("0," a byte), still fit a 32 MiB request.
         { "binary_16mib_mb_per_s", measuring_page(shell_binary_result(2048, 2040)), measuring_page(bare_binary_result(2048, 2040)) },
     };
+    std::set<std::string> const chosen(argv + std::min(argc, 2), argv + argc);
     for (int round = 1; round <= rounds; ++round) {
         for (auto const& figure : figures) {
+            if (!chosen.empty() && !chosen.contains(figure.name))
+                continue;
             auto bare = measure(server, false, figure.bare_page);
             auto shell = measure(server, true, figure.shell_page);
             if (!bare || !shell) {
