@@ -48,8 +48,10 @@ Url const& ShellWebViewClient::top_document_of(platform::Window& window)
     // A web view whose document is unknown (or has no readable address)
     // accepts no call: the empty address is of no page's origin.
     Url url;
-    if (auto parsed = Url::parse(address); !address.empty() && !parsed.is_error())
-        url = parsed.release_value();
+    if (!address.empty()) {
+        if (auto parsed = Url::parse(address); !parsed.is_error())
+            url = parsed.release_value();
+    }
     auto& entry = m_top_documents.insert_or_assign(window.label(), ParsedAddress { std::move(address), std::move(url) }).first->second;
     return entry.url;
 }
