@@ -99,7 +99,7 @@ private:
     size_t m_position { 0 };
 };
 
-Error invalid(std::string_view why)
+Error invalid_media_type(std::string_view why)
 {
     return Error::invalid_input("invalid media type: " + std::string(why));
 }
@@ -114,30 +114,30 @@ ErrorOr<MediaType> MediaType::parse(std::string_view text)
     MediaType media_type;
     media_type.type = reader.token();
     if (media_type.type.empty() || !reader.consume('/'))
-        return invalid("expected type/subtype");
+        return invalid_media_type("expected type/subtype");
     media_type.subtype = reader.token();
     if (media_type.subtype.empty())
-        return invalid("expected a subtype");
+        return invalid_media_type("expected a subtype");
 
     reader.skip_whitespace();
     while (!reader.at_end()) {
         if (!reader.consume(';'))
-            return invalid("expected ';' between parameters");
+            return invalid_media_type("expected ';' between parameters");
         reader.skip_whitespace();
         // Empty parameters (";;" or a trailing ";") are allowed.
         if (reader.at_end() || reader.peek() == ';')
             continue;
         std::string name(reader.token());
         if (name.empty() || !reader.consume('='))
-            return invalid("expected a parameter name and '='");
+            return invalid_media_type("expected a parameter name and '='");
         std::string value;
         if (reader.consume('"')) {
             if (!reader.quoted_string(value))
-                return invalid("unterminated quoted string");
+                return invalid_media_type("unterminated quoted string");
         } else {
             value = reader.token();
             if (value.empty())
-                return invalid("expected a parameter value");
+                return invalid_media_type("expected a parameter value");
         }
         media_type.parameters.emplace_back(std::move(name), std::move(value));
         reader.skip_whitespace();

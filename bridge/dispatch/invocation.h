@@ -50,6 +50,7 @@ public:
     enum class Kind { Json, Bytes, Failure };
 
     static InvocationResult ok_json(std::string json_text) { return InvocationResult(Kind::Json, std::move(json_text), {}, {}); }
+    static InvocationResult ok_null() { return ok_json("null"); }
     static InvocationResult ok_bytes(RawBytes bytes) { return InvocationResult(Kind::Bytes, {}, std::move(bytes), {}); }
     static InvocationResult ok_value(nlohmann::json const& value) { return ok_json(value.dump()); }
     static InvocationResult failure(nlohmann::json value) { return InvocationResult(Kind::Failure, {}, {}, std::move(value)); }

@@ -89,14 +89,6 @@ Drawing look_at(WindowPicture const& picture)
     return drawing;
 }
 
-std::string read_file(std::filesystem::path const& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 } // namespace
 
 TEST_F(ProbeEndToEnd, TheDemoFrontEndDrawsItsHeaderAndToDoList)

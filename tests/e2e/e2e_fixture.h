@@ -11,10 +11,22 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 namespace casement::e2e {
 
 inline constexpr auto startup_timeout = std::chrono::seconds(30);
 inline constexpr auto exit_timeout = std::chrono::seconds(15);
+
+// The whole content of a file, or nothing when it cannot be read.
+inline std::string read_file(std::filesystem::path const& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 inline std::string development_origin()
 {

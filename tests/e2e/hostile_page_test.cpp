@@ -22,12 +22,6 @@ std::string const port = std::to_string(CASEMENT_E2E_PORT);
 // The page bridge posts the key under this name on the message path.
 constexpr char const* kKeyFieldName = "__CASEMENT_INVOKE_KEY__";
 
-std::string read_file(std::filesystem::path const& path)
-{
-    std::ifstream file(path);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 } // namespace
 
 // A command key that cannot be URI-encoded forces the message path. Neither

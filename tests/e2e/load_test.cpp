@@ -136,8 +136,6 @@ void expect_no_listener_left(nlohmann::json const& round, int cycles)
     EXPECT_EQ(round["fresh"], 1) << round.dump();
 }
 
-} // namespace
-
 // 10,000 calls in flight at once are each answered with their own result;
 // 1,000 listen/unlisten cycles leave no listener behind; and the program's
 // memory after a second 1,000 cycles is within a generous bound of what it
@@ -174,5 +172,7 @@ await checkpoint('second-cycles', await listenCycles()js"
     RecordProperty("peak_resident_mib", std::to_string(at_end.peak_kib / 1024));
     RecordProperty("start_resident_mib", std::to_string(at_start.resident_kib / 1024));
 }
+
+} // namespace
 
 } // namespace casement::e2e

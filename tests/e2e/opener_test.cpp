@@ -26,8 +26,6 @@ protected:
     RecordingHandler m_handler;
 };
 
-} // namespace
-
 TEST_F(OpenerEndToEnd, RefusalsAndRevealFailuresAnswerThePageAndAFileIsShownInItsFolder)
 {
     std::string const folder = m_handler.folder() + "/files";
@@ -123,5 +121,7 @@ report({ ready: location.href });)js",
     EXPECT_EQ(plain, nlohmann::json({ { "clicked", "plain" }, { "ctrl", true }, { "prevented", true }, { "href", ready["ready"] } }));
     EXPECT_EQ(m_handler.wait_calls(2), (std::vector<std::string> { "https://example.com/news?id=7", "https://example.com/plain" }));
 }
+
+} // namespace
 
 } // namespace casement::e2e

@@ -14,7 +14,7 @@ namespace {
 constexpr CallbackId kSuccessId = 11;
 constexpr CallbackId kErrorId = 12;
 
-std::string object_text(size_t size)
+std::string json_object_of_size(size_t size)
 {
     return "{\"k\":\"" + std::string(size - 8, 'x') + "\"}";
 }
@@ -34,12 +34,13 @@ TEST(MessageAnswer, PicksDirectAnswerOrChannel)
         bool channel_allowed;
         std::string expected; // empty: parked and fetched
     };
-    auto big_object = object_text(10241);
+    auto big_object = json_object_of_size(10241);
     Case const cases[] = {
         { "failure", InvocationResult::error("boom"), true, answer(kErrorId, R"("boom")") },
         { "small object", InvocationResult::ok_json(R"({"a":1})"), true, answer(kSuccessId, R"({"a":1})") },
-        { "large object", InvocationResult::ok_json(object_text(9000)), true, "" },
-        { "large object, blocked", InvocationResult::ok_json(object_text(9000)), false, answer(kSuccessId, object_text(9000)) },
+        { "large object", InvocationResult::ok_json(json_object_of_size(9000)), true, "" },
+        { "large object, blocked", InvocationResult::ok_json(json_object_of_size(9000)), false,
+            answer(kSuccessId, json_object_of_size(9000)) },
         { "larger object, blocked", InvocationResult::ok_json(big_object), false, answer(kSuccessId, "JSON.parse('" + big_object + "')") },
         { "large string", InvocationResult::ok_value(std::string(9000, 'x')), true,
             answer(kSuccessId, "\"" + std::string(9000, 'x') + "\"") },

@@ -27,14 +27,14 @@ std::string outcome(ErrorOr<std::vector<RevealGroup>> const& result)
     return text;
 }
 
-struct RevealCase {
+struct RevealPlanCase {
     char const* name;
     PathFlavor flavor;
     std::vector<std::string> paths;
     std::string expected;
 };
 
-class RevealPlanning : public ::testing::TestWithParam<RevealCase> { };
+class RevealPlanning : public ::testing::TestWithParam<RevealPlanCase> { };
 
 TEST_P(RevealPlanning, PreparesEveryPathThenGroupsByParent)
 {
@@ -45,31 +45,28 @@ TEST_P(RevealPlanning, PreparesEveryPathThenGroupsByParent)
     EXPECT_EQ(outcome(plan_reveal(GetParam().paths, files)), GetParam().expected);
 }
 
-constexpr auto posix = PathFlavor::Posix;
-constexpr auto windows = PathFlavor::Windows;
-
 INSTANTIATE_TEST_SUITE_P(Opener, RevealPlanning,
-    ::testing::Values(RevealCase { "EmptyList", posix, {}, "" },
-        RevealCase { "OneFile", posix, { "/home/ann/a.txt" }, "/home/ann { /home/ann/a.txt } " },
-        RevealCase { "RelativeToCurrentDirectory", posix, { "b.txt", "./a.txt" }, "/home/ann { /home/ann/b.txt /home/ann/a.txt } " },
-        RevealCase { "SameFolderTwiceIsOneGroup", posix, { "/home/ann/b.txt", "/srv/c.txt", "/home/ann/a.txt" },
+    ::testing::Values(RevealPlanCase { "EmptyList", posix, {}, "" },
+        RevealPlanCase { "OneFile", posix, { "/home/ann/a.txt" }, "/home/ann { /home/ann/a.txt } " },
+        RevealPlanCase { "RelativeToCurrentDirectory", posix, { "b.txt", "./a.txt" }, "/home/ann { /home/ann/b.txt /home/ann/a.txt } " },
+        RevealPlanCase { "SameFolderTwiceIsOneGroup", posix, { "/home/ann/b.txt", "/srv/c.txt", "/home/ann/a.txt" },
             "/home/ann { /home/ann/b.txt /home/ann/a.txt } /srv { /srv/c.txt } " },
-        RevealCase { "AFolderItselfIsAnItemOfItsParent", posix, { "/srv" }, "/ { /srv } " },
-        RevealCase { "MissingFile", posix, { "/home/ann/a.txt", "/home/ann/missing.txt" }, "error: path doesn't exist" },
-        RevealCase { "MissingBeforeRootStillSaysMissing", posix, { "/", "/nope" }, "error: path doesn't exist" },
-        RevealCase { "Root", posix, { "/home/ann/a.txt", "/" }, "error: Path doesn't have a parent: /" },
-        RevealCase { "EmptyPath", posix, { "/home/ann/a.txt", "" }, "error: cannot make an empty path absolute" },
-        RevealCase {
+        RevealPlanCase { "AFolderItselfIsAnItemOfItsParent", posix, { "/srv" }, "/ { /srv } " },
+        RevealPlanCase { "MissingFile", posix, { "/home/ann/a.txt", "/home/ann/missing.txt" }, "error: path doesn't exist" },
+        RevealPlanCase { "MissingBeforeRootStillSaysMissing", posix, { "/", "/nope" }, "error: path doesn't exist" },
+        RevealPlanCase { "Root", posix, { "/home/ann/a.txt", "/" }, "error: Path doesn't have a parent: /" },
+        RevealPlanCase { "EmptyPath", posix, { "/home/ann/a.txt", "" }, "error: cannot make an empty path absolute" },
+        RevealPlanCase {
             "NulInPath", posix, { std::string("/home/ann/a.txt\0/x", 18) }, "error: strings passed to WinAPI cannot contain NULs" },
-        RevealCase { "FirstFailureWins", posix, { "/nope", "" }, "error: path doesn't exist" },
-        RevealCase { "VerbatimPrefixIsKeptOnPosix", posix, { "\\\\?\\C:\\a" }, "error: path doesn't exist" },
-        RevealCase { "WindowsGroups", windows, { "a.txt", "D:\\c.txt", "C:/Users/ann/b.txt" },
+        RevealPlanCase { "FirstFailureWins", posix, { "/nope", "" }, "error: path doesn't exist" },
+        RevealPlanCase { "VerbatimPrefixIsKeptOnPosix", posix, { "\\\\?\\C:\\a" }, "error: path doesn't exist" },
+        RevealPlanCase { "WindowsGroups", windows, { "a.txt", "D:\\c.txt", "C:/Users/ann/b.txt" },
             "C:\\Users\\ann { C:\\Users\\ann\\a.txt C:\\Users\\ann\\b.txt } D:\\ { D:\\c.txt } " },
-        RevealCase {
+        RevealPlanCase {
             "WindowsVerbatimPrefixGoes", windows, { "\\\\?\\C:\\Users\\ann\\a.txt" }, "C:\\Users\\ann { C:\\Users\\ann\\a.txt } " },
-        RevealCase { "WindowsDriveRoot", windows, { "C:\\" }, "error: Path doesn't have a parent: C:\\" },
-        RevealCase { "WindowsVerbatimDriveRoot", windows, { "\\\\?\\C:\\" }, "error: Path doesn't have a parent: C:\\" },
-        RevealCase { "WindowsMissing", windows, { "C:\\Users\\ann\\a.txt", "C:\\nope.txt" }, "error: path doesn't exist" }),
+        RevealPlanCase { "WindowsDriveRoot", windows, { "C:\\" }, "error: Path doesn't have a parent: C:\\" },
+        RevealPlanCase { "WindowsVerbatimDriveRoot", windows, { "\\\\?\\C:\\" }, "error: Path doesn't have a parent: C:\\" },
+        RevealPlanCase { "WindowsMissing", windows, { "C:\\Users\\ann\\a.txt", "C:\\nope.txt" }, "error: path doesn't exist" }),
     [](auto const& test) { return std::string(test.param.name); });
 
 TEST(RevealPlanning, AnUnreadableCurrentDirectoryFailsRelativePaths)

@@ -181,9 +181,6 @@ TEST_P(PathGlobMatching, MatchesComponentByComponent)
     EXPECT_EQ(glob.value().matches(GetParam().path), GetParam().matches);
 }
 
-constexpr auto posix = PathFlavor::Posix;
-constexpr auto windows = PathFlavor::Windows;
-
 INSTANTIATE_TEST_SUITE_P(Opener, PathGlobMatching,
     ::testing::Values(PathGlobCase { posix, "/home/*/docs/*", "/home/ann/docs/a.txt", true },
         PathGlobCase { posix, "/home/*/docs/*", "/home/ann/docs/sub/a.txt", false },

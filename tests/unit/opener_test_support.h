@@ -16,6 +16,10 @@
 
 namespace casement::testing {
 
+// Short names for the two path flavours in case tables.
+inline constexpr auto posix = PathFlavor::Posix;
+inline constexpr auto windows = PathFlavor::Windows;
+
 class RecordingLauncher final : public platform::Launcher {
 public:
     struct Open {

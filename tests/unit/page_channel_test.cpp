@@ -52,21 +52,21 @@ TEST(PageChannel, InlinesSmallPayloadsAndParksTheRest)
         ASSERT_TRUE(channel.send(c.body));
         auto scripts = f.page->scripts();
         ASSERT_EQ(scripts.size(), 1u);
-        auto const* json = std::get_if<nlohmann::json>(&c.body);
+        auto const* json_body = std::get_if<nlohmann::json>(&c.body);
         auto const* bytes = std::get_if<RawBytes>(&c.body);
-        SCOPED_TRACE(json ? json->dump().size() : bytes->size());
+        SCOPED_TRACE(json_body ? json_body->dump().size() : bytes->size());
         if (!c.parked) {
             EXPECT_EQ(f.queue->size(), 0u);
-            EXPECT_EQ(scripts[0], run_callback(json ? json->dump() : "new Uint8Array(" + byte_array_json(*bytes) + ").buffer"));
+            EXPECT_EQ(scripts[0], run_callback(json_body ? json_body->dump() : "new Uint8Array(" + byte_array_json(*bytes) + ").buffer"));
             continue;
         }
         auto data_id = fetched_data_id(scripts[0]);
         ASSERT_TRUE(data_id) << scripts[0];
         EXPECT_TRUE(scripts[0].ends_with(").then((data) => " + run_callback("data") + ", (error) => console.error(error))"));
         auto result = fetch(f, *data_id);
-        if (json) {
+        if (json_body) {
             ASSERT_EQ(result.kind(), InvocationResult::Kind::Json);
-            EXPECT_EQ(result.json_text(), json->dump());
+            EXPECT_EQ(result.json_text(), json_body->dump());
         } else {
             ASSERT_EQ(result.kind(), InvocationResult::Kind::Bytes);
             EXPECT_EQ(result.bytes(), *bytes);

@@ -81,16 +81,16 @@ PathModuleEnvironment linux_user()
     };
 }
 
-struct Answer {
+struct PathAnswer {
     std::string kind;
     std::string body;
-    bool operator==(Answer const&) const = default;
-    friend std::ostream& operator<<(std::ostream& out, Answer const& answer) { return out << answer.kind << " " << answer.body; }
+    bool operator==(PathAnswer const&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, PathAnswer const& answer) { return out << answer.kind << " " << answer.body; }
 };
 
 // One call from the hosted front end in the main window, through the whole
 // bridge: the grants must let every path command through.
-Answer ask(PathModuleEnvironment environment, std::string_view command, nlohmann::json const& arguments)
+PathAnswer ask(PathModuleEnvironment environment, std::string_view command, nlohmann::json const& arguments)
 {
     static GrantTable const grants = compiled_in_grants();
     auto bridge = make_bridge(grants);
@@ -102,12 +102,12 @@ Answer ask(PathModuleEnvironment environment, std::string_view command, nlohmann
     return { header(responses[0], "Casement-Response"), body_text(responses[0]) };
 }
 
-Answer ok(std::string const& text)
+PathAnswer ok(std::string const& text)
 {
     return { "ok", nlohmann::json(text).dump() };
 }
 
-Answer failure(std::string const& message)
+PathAnswer path_failure(std::string const& message)
 {
     return { "error", nlohmann::json(message).dump() };
 }
@@ -116,7 +116,7 @@ TEST(PathModule, EveryDirectoryNumberOnWindows)
 {
     std::string const unknown = "unknown path";
     std::string const app = std::string("\\") + kAppId;
-    std::pair<int, Answer> const cases[] = {
+    std::pair<int, PathAnswer> const cases[] = {
         { 1, ok("C:\\Users\\Ada\\Music") },
         { 2, ok("C:\\Users\\Ada\\AppData\\Local") },
         { 3, ok("C:\\Users\\Ada\\AppData\\Roaming") },
@@ -134,11 +134,11 @@ TEST(PathModule, EveryDirectoryNumberOnWindows)
         { 15, ok("C:\\Users\\Ada\\AppData\\Local" + app) },
         { 16, ok("C:\\Users\\Ada\\AppData\\Local" + app) },
         { 17, ok("C:\\Users\\Ada\\AppData\\Local" + app + "\\logs") },
-        { 18, failure(unknown) }, // the fake system knows no desktop
-        { 19, failure(unknown) },
-        { 20, failure(unknown) },
+        { 18, path_failure(unknown) }, // the fake system knows no desktop
+        { 19, path_failure(unknown) },
+        { 20, path_failure(unknown) },
         { 21, ok("C:\\Users\\Ada") },
-        { 22, failure(unknown) },
+        { 22, path_failure(unknown) },
         { 23, ok("C:\\Users\\Ada\\AppData\\Roaming\\Microsoft\\Windows\\Templates") },
     };
     for (auto const& [number, expected] : cases)
@@ -148,7 +148,7 @@ TEST(PathModule, EveryDirectoryNumberOnWindows)
 TEST(PathModule, ApplicationFoldersOnLinuxFollowTheXdgHomes)
 {
     std::string const app = std::string("/") + kAppId;
-    std::pair<int, Answer> const cases[] = {
+    std::pair<int, PathAnswer> const cases[] = {
         { 1, ok("/home/ada/Musik") },
         { 13, ok("/home/ada/.config" + app) },
         { 14, ok("/home/ada/.local/share" + app) },
@@ -156,8 +156,8 @@ TEST(PathModule, ApplicationFoldersOnLinuxFollowTheXdgHomes)
         { 15, ok("/home/ada/.local/share" + app) },
         { 16, ok("/home/ada/.cache" + app) },
         { 17, ok("/home/ada/.local/share" + app + "/logs") },
-        { 22, failure("unknown path") },
-        { 23, failure("unknown path") },
+        { 22, path_failure("unknown path") },
+        { 23, path_failure("unknown path") },
     };
     for (auto const& [number, expected] : cases)
         EXPECT_EQ(ask(linux_user(), "resolve_directory", { { "directory", number } }), expected) << "directory " << number;
@@ -165,8 +165,9 @@ TEST(PathModule, ApplicationFoldersOnLinuxFollowTheXdgHomes)
 
 TEST(PathModule, DirectoryNumbersOutsideTheTableAreInvalidArguments)
 {
-    auto invalid = [](std::string const& inner) { return failure("invalid args `directory` for command `resolve_directory`: " + inner); };
-    std::pair<nlohmann::json, Answer> const cases[] = {
+    auto invalid
+        = [](std::string const& inner) { return path_failure("invalid args `directory` for command `resolve_directory`: " + inner); };
+    std::pair<nlohmann::json, PathAnswer> const cases[] = {
         { 0, invalid("unknown directory 0, expected a number from 1 to 23") },
         { 24, invalid("unknown directory 24, expected a number from 1 to 23") },
         { -1, invalid("unknown directory -1, expected a number from 1 to 23") },
@@ -186,7 +187,7 @@ TEST(PathModule, AppendsThePathToTheDirectory)
         PathModuleEnvironment environment;
         int directory;
         nlohmann::json path;
-        Answer expected;
+        PathAnswer expected;
     };
     Case const cases[] = {
         { linux_user(), 14, "db/main.sqlite", ok(std::string("/home/ada/.local/share/") + kAppId + "/db/main.sqlite") },
@@ -194,7 +195,7 @@ TEST(PathModule, AppendsThePathToTheDirectory)
         { linux_user(), 12, "../x/./y", ok("/tmp/../x/./y") },
         { linux_user(), 2, nullptr, ok("/home/ada/.cache") },
         { windows_user(), 7, "report.pdf", ok("C:\\Users\\Ada\\Downloads\\report.pdf") },
-        { windows_user(), 22, "x", failure("unknown path") },
+        { windows_user(), 22, "x", path_failure("unknown path") },
         // Resources: the path stays inside the resource folder.
         { linux_user(), 11, "/../icons/./app.png", ok("/opt/quillet-dev/_root_/_up_/icons/app.png") },
         { linux_user(), 11, "a/../b", ok("/opt/quillet-dev/a/_up_/b") },
@@ -214,7 +215,7 @@ TEST(PathModule, ResourcesWithoutAResourceFolderAreUnknown)
 {
     auto environment = linux_user();
     environment.resource_folder.reset();
-    EXPECT_EQ(ask(environment, "resolve_directory", { { "directory", 11 }, { "path", "a" } }), failure("unknown path"));
+    EXPECT_EQ(ask(environment, "resolve_directory", { { "directory", 11 }, { "path", "a" } }), path_failure("unknown path"));
 }
 
 TEST(PathModule, LexicalCommands)
@@ -223,7 +224,7 @@ TEST(PathModule, LexicalCommands)
         PathModuleEnvironment environment;
         char const* command;
         nlohmann::json arguments;
-        Answer expected;
+        PathAnswer expected;
     };
     Case const cases[] = {
         { linux_user(), "resolve", { { "paths", { "a", "..", "b/" } } }, ok("/home/ada/src/b") },
@@ -233,13 +234,13 @@ TEST(PathModule, LexicalCommands)
         { linux_user(), "join", { { "paths", { "/a", "b", "../c" } } }, ok("/a/c") },
         { windows_user(), "join", { { "paths", { "C:\\a", "b" } } }, ok("C:\\a\\b") },
         { linux_user(), "dirname", { { "path", "/a/b.txt" } }, ok("/a") },
-        { linux_user(), "dirname", { { "path", "/" } }, failure("path does not have a parent") },
+        { linux_user(), "dirname", { { "path", "/" } }, path_failure("path does not have a parent") },
         { linux_user(), "extname", { { "path", "/a/b.txt" } }, ok("txt") },
-        { linux_user(), "extname", { { "path", "/a/b" } }, failure("path does not have an extension") },
+        { linux_user(), "extname", { { "path", "/a/b" } }, path_failure("path does not have an extension") },
         { linux_user(), "basename", { { "path", "/a/b.txt" } }, ok("b.txt") },
         { linux_user(), "basename", { { "path", "/a/b.txt" }, { "ext", ".txt" } }, ok("b") },
         { linux_user(), "basename", { { "path", "/a/b.txt" }, { "ext", nullptr } }, ok("b.txt") },
-        { linux_user(), "basename", { { "path", "/" } }, failure("path does not have a basename") },
+        { linux_user(), "basename", { { "path", "/" } }, path_failure("path does not have a basename") },
         { linux_user(), "is_absolute", { { "path", "/a" } }, { "ok", "true" } },
         { windows_user(), "is_absolute", { { "path", "/a" } }, { "ok", "false" } },
         { windows_user(), "is_absolute", { { "path", "C:\\a" } }, { "ok", "true" } },
@@ -252,7 +253,7 @@ TEST(PathModule, ResolveReportsAnUnreadableCurrentDirectory)
 {
     auto environment = linux_user();
     environment.current_directory = [] { return ErrorOr<std::string>(Error::platform_failure("No such file or directory")); };
-    EXPECT_EQ(ask(environment, "resolve", { { "paths", { "a" } } }), failure("failed to read current dir: No such file or directory"));
+    EXPECT_EQ(ask(environment, "resolve", { { "paths", { "a" } } }), path_failure("failed to read current dir: No such file or directory"));
 }
 
 TEST(PathModule, ArgumentsOfTheWrongShape)
@@ -273,7 +274,7 @@ TEST(PathModule, ArgumentsOfTheWrongShape)
             "invalid args `path` for command `resolve_directory`: type must be string, but is array" },
     };
     for (auto const& test : cases)
-        EXPECT_EQ(ask(linux_user(), test.command, test.arguments), failure(test.message)) << test.command << " " << test.arguments;
+        EXPECT_EQ(ask(linux_user(), test.command, test.arguments), path_failure(test.message)) << test.command << " " << test.arguments;
 }
 
 TEST(PathModule, FolderNamesThatAreNotUtf8AreAnsweredWithoutFailing)

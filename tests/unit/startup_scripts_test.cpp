@@ -29,7 +29,7 @@ struct ValueCase {
     char const* expression;
 };
 
-class TemplateValueTest : public testing::TestWithParam<ValueCase> { };
+class TemplateValueTest : public ::testing::TestWithParam<ValueCase> { };
 
 TEST_P(TemplateValueTest, BecomesAJsonParseExpression)
 {
@@ -39,7 +39,7 @@ TEST_P(TemplateValueTest, BecomesAJsonParseExpression)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, TemplateValueTest,
-    testing::Values(ValueCase { "plain_string", "linux", R"(JSON.parse('"linux"'))" },
+    ::testing::Values(ValueCase { "plain_string", "linux", R"(JSON.parse('"linux"'))" },
         ValueCase { "empty_string", "", R"(JSON.parse('""'))" }, ValueCase { "single_quote", "it's", R"(JSON.parse('"it\'s"'))" },
         // The JSON text of a\b is "a\\b"; each backslash gets one more.
         ValueCase { "backslash", "a\\b", R"(JSON.parse('"a\\\\b"'))" },
@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Values, TemplateValueTest,
         ValueCase { "newline", "a\nb", R"(JSON.parse('"a\\nb"'))" },
         ValueCase { "object", nlohmann::json { { "pattern", "brownfield" } }, R"(JSON.parse('{"pattern":"brownfield"}'))" },
         ValueCase { "number", 42, "JSON.parse('42')" }),
-    [](testing::TestParamInfo<ValueCase> const& test_info) { return test_info.param.name; });
+    [](::testing::TestParamInfo<ValueCase> const& test_info) { return test_info.param.name; });
 
 TEST(ScriptTemplate, RawFieldIsInsertedUnchanged)
 {

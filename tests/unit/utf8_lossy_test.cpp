@@ -10,12 +10,12 @@ namespace {
 
 constexpr char const* R = "\xef\xbf\xbd"; // U+FFFD
 
-struct Case {
+struct Utf8Case {
     std::string bytes;
     std::string expected;
 };
 
-class Utf8Lossy : public ::testing::TestWithParam<Case> { };
+class Utf8Lossy : public ::testing::TestWithParam<Utf8Case> { };
 
 TEST_P(Utf8Lossy, ReplacesEachMaximalIllFormedSubsequenceOnce)
 {
@@ -24,13 +24,14 @@ TEST_P(Utf8Lossy, ReplacesEachMaximalIllFormedSubsequenceOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Utf8, Utf8Lossy,
-    ::testing::Values(Case { "plain", "plain" }, Case { "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80" },
-        Case { "\xff", R }, Case { "a\x80z", std::string("a") + R + "z" },
+    ::testing::Values(Utf8Case { "plain", "plain" },
+        Utf8Case { "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80" }, Utf8Case { "\xff", R },
+        Utf8Case { "a\x80z", std::string("a") + R + "z" },
         // A truncated sequence is one replacement, whatever its length.
-        Case { "\xe2\x82", R }, Case { "\xf0\x9f\x98", R }, Case { "\xe2\x82z", std::string(R) + "z" },
+        Utf8Case { "\xe2\x82", R }, Utf8Case { "\xf0\x9f\x98", R }, Utf8Case { "\xe2\x82z", std::string(R) + "z" },
         // Overlong forms, surrogates and values above U+10FFFF.
-        Case { "\xc0\xaf", std::string(R) + R }, Case { "\xe0\x80\xaf", std::string(R) + R + R },
-        Case { "\xed\xa0\x80", std::string(R) + R + R }, Case { "\xf4\x90\x80\x80", std::string(R) + R + R + R },
-        Case { std::string("\0", 1), std::string("\0", 1) }));
+        Utf8Case { "\xc0\xaf", std::string(R) + R }, Utf8Case { "\xe0\x80\xaf", std::string(R) + R + R },
+        Utf8Case { "\xed\xa0\x80", std::string(R) + R + R }, Utf8Case { "\xf4\x90\x80\x80", std::string(R) + R + R + R },
+        Utf8Case { std::string("\0", 1), std::string("\0", 1) }));
 
 } // namespace

@@ -109,8 +109,6 @@ void expect_size(Size actual, Size expected)
     EXPECT_EQ(actual.height, expected.height);
 }
 
-} // namespace
-
 TEST_F(Win32WindowTest, MainWindowOpensAtItsLogicalSizeWithTitleAndIcon)
 {
     auto* window = open(main_window_entry());
@@ -250,8 +248,6 @@ TEST_F(Win32WindowTest, AMessageTheWindowDoesNotHandleReachesTheDefaultProcedure
     EXPECT_EQ(SendMessageW(window->handle(), WM_APP + 77, 1, 2), 0);
 }
 
-namespace {
-
 // A data object that carries files, as Explorer's drags do. COM interfaces
 // have no virtual destructor.
 #pragma GCC diagnostic push
@@ -294,8 +290,6 @@ private:
     std::vector<std::wstring> m_paths;
 };
 #pragma GCC diagnostic pop
-
-} // namespace
 
 TEST_F(Win32WindowTest, DroppedFilesAreReportedAsTheFourDragEvents)
 {
@@ -465,3 +459,5 @@ TEST_F(Win32WindowTest, WebViewDataLivesUnderLocalAppData)
     ASSERT_TRUE(folder);
     EXPECT_EQ(utf8_to_wide(*folder).value_or(L""), expected);
 }
+
+} // namespace

@@ -9,7 +9,7 @@ namespace {
 
 using Kind = EventTarget::Kind;
 
-constexpr std::array<std::pair<Kind, std::string_view>, 6> kKindNames { {
+constexpr std::array<std::pair<Kind, std::string_view>, 6> kTargetKindNames { {
     { Kind::Any, "Any" },
     { Kind::AnyLabel, "AnyLabel" },
     { Kind::App, "App" },
@@ -22,7 +22,7 @@ constexpr std::array<std::pair<Kind, std::string_view>, 6> kKindNames { {
 
 std::string_view event_target_kind_name(Kind kind)
 {
-    for (auto const& [candidate, name] : kKindNames) {
+    for (auto const& [candidate, name] : kTargetKindNames) {
         if (candidate == kind)
             return name;
     }
@@ -43,7 +43,7 @@ ErrorOr<EventTarget> EventTarget::from_json(nlohmann::json const& value)
 
     EventTarget target;
     bool known = false;
-    for (auto const& [kind, name] : kKindNames) {
+    for (auto const& [kind, name] : kTargetKindNames) {
         if (name == kind_text) {
             target.kind = kind;
             known = true;

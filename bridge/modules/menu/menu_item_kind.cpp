@@ -8,7 +8,7 @@ namespace casement {
 
 namespace {
 
-constexpr std::array<std::pair<MenuItemKind, std::string_view>, 6> kKindNames { {
+constexpr std::array<std::pair<MenuItemKind, std::string_view>, 6> kMenuItemKindNames { {
     { MenuItemKind::Menu, "Menu" },
     { MenuItemKind::MenuItem, "MenuItem" },
     { MenuItemKind::Predefined, "Predefined" },
@@ -21,7 +21,7 @@ constexpr std::array<std::pair<MenuItemKind, std::string_view>, 6> kKindNames { 
 
 std::string_view menu_item_kind_name(MenuItemKind kind)
 {
-    for (auto const& [candidate, name] : kKindNames) {
+    for (auto const& [candidate, name] : kMenuItemKindNames) {
         if (candidate == kind)
             return name;
     }
@@ -30,7 +30,7 @@ std::string_view menu_item_kind_name(MenuItemKind kind)
 
 std::optional<MenuItemKind> parse_menu_item_kind(std::string_view text)
 {
-    for (auto const& [kind, name] : kKindNames) {
+    for (auto const& [kind, name] : kMenuItemKindNames) {
         if (name == text)
             return kind;
     }

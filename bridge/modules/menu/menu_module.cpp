@@ -47,7 +47,7 @@ ErrorOr<void> require_kind(CommandCall const& call, MenuNode const& node, Kinds 
 
 InvocationResult nothing()
 {
-    return InvocationResult::ok_json("null");
+    return InvocationResult::ok_null();
 }
 
 // Work on the native menus, done after the module's lock is released.

@@ -20,11 +20,6 @@ std::optional<std::string_view> program_of(std::optional<std::string> const& wit
     return with ? std::optional<std::string_view>(*with) : std::nullopt;
 }
 
-InvocationResult null_answer()
-{
-    return InvocationResult::ok_json("null");
-}
-
 // The scope of the call: its grants' entries, then the module's.
 struct CallScope {
     ScopeValues<OpenerScopeEntry> command;
@@ -76,7 +71,7 @@ OpenerModule::OpenerModule(bool link_click_script, std::shared_ptr<platform::Lau
             if (!scope->scope.allows_url(url, program_of(with)))
                 return url_refusal(url, program_of(with));
             TRY(open_target(*launcher, { platform::LaunchTarget::Kind::Url, std::move(url) }, with));
-            return null_answer();
+            return InvocationResult::ok_null();
         },
         CommandExecution::WorkerPool);
 
@@ -89,7 +84,7 @@ OpenerModule::OpenerModule(bool link_click_script, std::shared_ptr<platform::Lau
             if (!scope->scope.allows_path(path, program_of(with), *shared_environment))
                 return path_refusal(path, program_of(with));
             TRY(open_target(*launcher, { platform::LaunchTarget::Kind::Path, std::move(path) }, with));
-            return null_answer();
+            return InvocationResult::ok_null();
         },
         CommandExecution::WorkerPool);
 
@@ -101,7 +96,7 @@ OpenerModule::OpenerModule(bool link_click_script, std::shared_ptr<platform::Lau
             auto groups = TRY(plan_reveal(paths, *shared_environment));
             if (!groups.empty())
                 TRY(launcher->reveal(groups));
-            return null_answer();
+            return InvocationResult::ok_null();
         },
         CommandExecution::WorkerPool);
 }

@@ -7,7 +7,7 @@ ResourcesModule::ResourcesModule(std::shared_ptr<ResourceTable> resources)
     m_commands.add("close", [resources = std::move(resources)](CommandCall const& call) -> ErrorOr<InvocationResult> {
         auto rid = TRY(call.argument<ResourceId>("rid"));
         TRY(resources->close(call.caller().webview_label, rid));
-        return InvocationResult::ok_json("null");
+        return InvocationResult::ok_null();
     });
 }
 

@@ -70,7 +70,7 @@ WebviewModule::WebviewModule(platform::Backend& backend, WindowChangeServices co
         TRY(find_target_window(backend, call, label, kWebviewNotFound));
         if (!follow)
             return not_supported(call, kWebviewFillsWindow);
-        return null_answer();
+        return InvocationResult::ok_null();
     });
     // The web view is the window's content: closing it closes the window.
     add("webview_close", plain<change::Destroy>());

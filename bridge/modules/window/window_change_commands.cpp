@@ -233,7 +233,7 @@ void add_window_change_commands(CommandTable& table, platform::Backend& backend,
             toggle = change::Unmaximize {};
         if (!window->apply(toggle))
             return unsupported_on_platform(call);
-        return null_answer();
+        return InvocationResult::ok_null();
     });
     table.add("create", open_window(backend, services, "options"));
 

@@ -62,11 +62,6 @@ Error unsupported_on_platform(CommandCall const& call)
     return Error(ErrorKind::Unsupported, "Command " + std::string(call.command_name()) + " is not supported on this platform");
 }
 
-InvocationResult null_answer()
-{
-    return InvocationResult::ok_json("null");
-}
-
 ModuleCommand::Function serve_change(platform::Backend& backend, ChangeReader read, ChangeTarget target, char const* not_found)
 {
     return [&backend, read = std::move(read), target, not_found](CommandCall const& call) -> ErrorOr<InvocationResult> {
@@ -77,7 +72,7 @@ ModuleCommand::Function serve_change(platform::Backend& backend, ChangeReader re
         auto* window = TRY(find_target_window(backend, call, label, not_found));
         if (!window->apply(change(window->scale_factor())))
             return unsupported_on_platform(call);
-        return null_answer();
+        return InvocationResult::ok_null();
     };
 }
 
@@ -93,7 +88,7 @@ ModuleCommand::Function open_window(platform::Backend& backend, WindowChangeServ
         if (backend.find_window(config.value().label))
             return Error(ErrorKind::InvalidInput, "a window with the label `" + config.value().label + "` already exists");
         TRY(services.open_window(config.value()));
-        return null_answer();
+        return InvocationResult::ok_null();
     };
 }
 

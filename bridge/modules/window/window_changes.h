@@ -69,7 +69,6 @@ ModuleCommand::Function serve_change(platform::Backend&, ChangeReader, ChangeTar
 ModuleCommand::Function open_window(platform::Backend&, WindowChangeServices const&, char const* options_name);
 
 Error unsupported_on_platform(CommandCall const&);
-InvocationResult null_answer();
 
 // The change commands of each module.
 void add_window_change_commands(CommandTable&, platform::Backend&, WindowChangeServices const&);
