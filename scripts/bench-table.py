@@ -21,6 +21,10 @@ TARGETS = {
     "rss_kib": ("resident memory after load, program (KiB)", 1.2, "max"),
     "rss_with_engine_kib": ("resident memory after load, with web processes (KiB)", 1.2, "max"),
     "first_script_ms": ("document start to the page's first script (ms)", None, None),
+    # Candidate carriers in the bare window: the "shell" column is the candidate, "bare" the custom scheme.
+    "reply_direct_round_trip_us": ("candidate: script message with reply, page-world handler, round trip (us)", None, None),
+    "reply_relayed_round_trip_us": ("candidate: script message with reply through an isolated-world relay, round trip (us)", None, None),
+    "reply_relayed_concurrent_10000_ms": ("candidate: the relayed reply, 10,000 concurrent calls (ms)", None, None),
 }
 
 rows = {}

@@ -37,6 +37,23 @@ std::string const bare_call = "() => fetch('ipc://localhost/' + encodeURICompone
                               "'Casement-Invoke-Key': 'aaaaaaaaaaaaaaaaaaaa' } }).then((r) => r.json())";
 std::string const shell_call = "() => window.__CASEMENT_INTERNALS__.invoke('plugin:app|version')";
 
+// Candidate carriers, measured in the bare window against its custom scheme:
+// a script message whose reply comes back as a promise, posted straight to a
+// page-world handler, or through the isolated-world relay a bridge would need
+// (raw_scheme_page.cpp says why).
+std::string const direct_reply_call = "() => window.webkit.messageHandlers.bareReply.postMessage('{}').then((text) => JSON.parse(text))";
+std::string const relayed_reply_call = "(() => {\n"
+                                       "  const pending = new Map(); let next = 0;\n"
+                                       "  window.addEventListener('bench-answer', (event) => {\n"
+                                       "    const [id, reply] = event.detail; const resolve = pending.get(id);\n"
+                                       "    pending.delete(id); resolve(JSON.parse(reply));\n"
+                                       "  });\n"
+                                       "  return () => new Promise((resolve) => {\n"
+                                       "    const id = ++next; pending.set(id, resolve);\n"
+                                       "    window.dispatchEvent(new CustomEvent('bench-call', { detail: [id, '{}'] }));\n"
+                                       "  });\n"
+                                       "})()";
+
 // Microseconds per call, sequential calls in batches (the page's clock is
 // too coarse for one call): the median batch.
 std::string round_trip(std::string const& call)
@@ -225,6 +242,9 @@ int main(int argc, char** argv)
         char const* name;
         std::string shell_page;
         std::string bare_page;
+        // The "shell" page runs in the bare window too: a candidate measured
+        // against the bare custom scheme.
+        bool candidate { false };
     };
     std::vector<Figure> figures {
         { "round_trip_us", measuring_page(round_trip(shell_call)), measuring_page(round_trip(bare_call)) },
@@ -235,6 +255,10 @@ int main(int argc, char** argv)
         // 15.9 MiB: the largest image whose pixels, written as a JSON array of
         // zeros ("0," a byte), still fit a 32 MiB request.
         { "binary_16mib_mb_per_s", measuring_page(shell_binary_result(2048, 2040)), measuring_page(bare_binary_result(2048, 2040)) },
+        { "reply_direct_round_trip_us", measuring_page(round_trip(direct_reply_call)), measuring_page(round_trip(bare_call)), true },
+        { "reply_relayed_round_trip_us", measuring_page(round_trip(relayed_reply_call)), measuring_page(round_trip(bare_call)), true },
+        { "reply_relayed_concurrent_10000_ms", measuring_page(concurrent(relayed_reply_call)), measuring_page(concurrent(bare_call)),
+            true },
     };
     std::set<std::string> const chosen(argv + std::min(argc, 2), argv + argc);
     for (int round = 1; round <= rounds; ++round) {
@@ -242,7 +266,7 @@ int main(int argc, char** argv)
             if (!chosen.empty() && !chosen.contains(figure.name))
                 continue;
             auto bare = measure(server, false, figure.bare_page);
-            auto shell = measure(server, true, figure.shell_page);
+            auto shell = measure(server, !figure.candidate, figure.shell_page);
             if (!bare || !shell) {
                 std::fprintf(stderr, "%s: measurement failed\n", figure.name);
                 return 1;

@@ -1,7 +1,9 @@
 // A bare WebKitGTK window with one custom scheme that answers every request
 // at once with none of the shell's logic (it only reads the request body):
 // the floor against which the bridge's round trip is measured. It also
-// serves "/bytes/<count>" for the binary throughput figures.
+// serves "/bytes/<count>" for the binary throughput figures, and offers the
+// script-message carriers with a reply, which the report measures as
+// candidates for carrying calls (see install_reply_carriers).
 // Usage: raw_scheme_page URL
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -53,6 +55,48 @@ void answer(WebKitURISchemeRequest* request, gpointer)
     g_object_unref(stream);
 }
 
+// A call's answer as a script message's reply: the same JSON text the scheme
+// answers with.
+gboolean reply_to_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer)
+{
+    // Any handler of a call must at least read the call's payload.
+    g_free(jsc_value_to_string(message));
+    JSCValue* answer = jsc_value_new_string(jsc_value_get_context(message), "\"1.0.0\"");
+    webkit_script_message_reply_return_value(reply, answer);
+    g_object_unref(answer);
+    return TRUE;
+}
+
+// Two script-message carriers whose replies come back as promises:
+// - "bareReply", in the page's own world (window.webkit.messageHandlers);
+// - "relayedReply", in an isolated world that page scripts cannot reach,
+//   behind a relay in the top-level document: the page dispatches a
+//   "bench-call" event whose detail is [id, text] on window, the relay posts
+//   the text and dispatches the reply as a "bench-answer" event with
+//   [id, reply]. This is the form a bridge would need, since the handler's
+//   owner must not be page-reachable and must know which document posted.
+void install_reply_carriers(WebKitUserContentManager* content)
+{
+    static constexpr char world[] = "bench-relay";
+    g_signal_connect(content, "script-message-with-reply-received::bareReply", G_CALLBACK(reply_to_message), nullptr);
+    g_signal_connect(content, "script-message-with-reply-received::relayedReply", G_CALLBACK(reply_to_message), nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "bareReply", nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "relayedReply", world);
+    static constexpr char relay[] = R"js((function () {
+  const handler = window.webkit.messageHandlers.relayedReply;
+  const post = handler.postMessage.bind(handler);
+  window.addEventListener('bench-call', (event) => {
+    event.stopImmediatePropagation();
+    const [id, text] = event.detail;
+    post(text).then((reply) => window.dispatchEvent(new CustomEvent('bench-answer', { detail: [id, reply] })));
+  }, true);
+})();)js";
+    WebKitUserScript* script = webkit_user_script_new_for_world(
+        relay, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -67,6 +111,7 @@ int main(int argc, char** argv)
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1280, 820);
     GtkWidget* view = webkit_web_view_new_with_context(context);
+    install_reply_carriers(webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view)));
     gtk_container_add(GTK_CONTAINER(window), view);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
