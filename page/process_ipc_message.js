@@ -5,7 +5,8 @@
 // function needs are captured at that moment, so later changes that a page
 // makes to globals or prototypes do not change how calls are encoded.
 //
-// processIpcMessage(message) returns { contentType, data }:
+// processIpcMessage(message) returns { contentType, data }
+// (processIpcMessage.isSentAsBytes(message) says which of the two it would be):
 // - an ArrayBuffer, any view of one (typed array, DataView) or an array is
 //   sent as it is, as "application/octet-stream";
 // - anything else becomes JSON text, as "application/json". While it is
@@ -132,7 +133,7 @@
     return needsBrandChecks(message) && isArrayBuffer(message)
   }
 
-  return function processIpcMessage(message) {
+  function processIpcMessage(message) {
     if (isSentAsBytes(message)) {
       return { contentType: 'application/octet-stream', data: message }
     }
@@ -141,4 +142,8 @@
       data: stringify(message, toIpcValue)
     }
   }
+  // For a sender that must know beforehand whether a message would go as
+  // bytes.
+  processIpcMessage.isSentAsBytes = isSentAsBytes
+  return processIpcMessage
 })()

@@ -1,7 +1,14 @@
 // Second start-up script: defines postMessage on the page bridge object,
 // which carries one call to the native side.
 //
-// A call goes as a POST request to the "ipc" custom scheme. The first time
+// Where the web view's message endpoint answers calls itself (WebKitGTK's
+// relay, which hands a call's answer back as the reply to its message), the
+// top-level document sends each call there, as a call event, and takes the
+// answer from an answer event: a round trip costs about half that of a
+// custom-scheme request. Calls that carry bytes, and the channel-data fetch,
+// still use the custom scheme, as does every call of a frame.
+//
+// Otherwise a call goes as a POST request to the "ipc" custom scheme. The first time
 // such a request fails, or its answer cannot be read, this document switches
 // for good to posting each call as JSON text through the web view's message
 // endpoint (window.ipc.postMessage); answers then come back as scripts that
@@ -23,6 +30,9 @@
   const processIpcMessage = __RAW_process_ipc_message_fn__
   const osName = __TEMPLATE_os_name__
   const fetchChannelDataCommand = __TEMPLATE_fetch_channel_data_command__
+  // { call, answer }: the event types of the relay that answers calls; null
+  // where the web view has none.
+  const replyEvents = __TEMPLATE_reply_events__
 
   // uncurryThis(method)(self, ...args) runs method with `self` as this. The
   // bound function needs no property lookup when it is called.
@@ -75,6 +85,84 @@
 
   let customProtocolFailed = false
 
+  // Sends calls to the relay that answers them, and settles each from its
+  // answer event. The relay exists only in the top-level document.
+  function replyCarrier(events) {
+    const dispatch = window.dispatchEvent.bind(window)
+    const CustomEventConstructor = CustomEvent
+    const eventDetail = getterOf(CustomEvent.prototype, 'detail')
+    const stopEvent = uncurryThis(Event.prototype.stopImmediatePropagation)
+    const parseJson = JSON.parse
+    const isArray = Array.isArray
+    const mapGet = uncurryThis(Map.prototype.get)
+    const mapSet = uncurryThis(Map.prototype.set)
+    const mapDelete = uncurryThis(Map.prototype.delete)
+    // Token → call, for the calls not answered yet.
+    const waiting = new Map()
+    let lastToken = 0
+
+    window.addEventListener(
+      events.answer,
+      (event) => {
+        stopEvent(event)
+        const detail = eventDetail(event)
+        if (!isArray(detail)) {
+          return
+        }
+        const call = mapGet(waiting, detail[0])
+        if (call === undefined) {
+          return
+        }
+        mapDelete(waiting, detail[0])
+        // [success, JSON text]; null when the call is answered by a script
+        // instead (a binary result, fetched through the custom scheme) or
+        // not at all (as the custom scheme does for a wrong key).
+        const reply = detail[1]
+        if (!isArray(reply)) {
+          return
+        }
+        let data
+        try {
+          data = parseJson(reply[1])
+        } catch (failure) {
+          bridge.runCallback(call.error, failure)
+          return
+        }
+        bridge.runCallback(reply[0] === true ? call.callback : call.error, data)
+      },
+      true
+    )
+
+    return function sendForReply(call) {
+      let text
+      try {
+        text = messageText(call)
+      } catch (failure) {
+        bridge.runCallback(call.error, failure)
+        return
+      }
+      const token = `${++lastToken}`
+      mapSet(waiting, token, call)
+      // The detail is a string, like the message endpoint's: the relay
+      // consumes the event before any page listener could read it.
+      dispatch(
+        new CustomEventConstructor(events.call, {
+          __proto__: null,
+          bubbles: false,
+          cancelable: false,
+          composed: false,
+          detail: `${token} ${text}`
+        })
+      )
+    }
+  }
+
+  const sendForReply =
+    replyEvents !== null && window.top === window
+      ? replyCarrier(replyEvents)
+      : undefined
+  const isSentAsBytes = processIpcMessage.isSentAsBytes
+
   function postMessage(message) {
     // Read once, so that the rest works on values that cannot change.
     const call = {
@@ -87,7 +175,13 @@
     const useCustomProtocol =
       !customProtocolFailed &&
       (customProtocolCarriesBodies || call.cmd === fetchChannelDataCommand)
-    if (useCustomProtocol) {
+    if (
+      sendForReply !== undefined &&
+      call.cmd !== fetchChannelDataCommand &&
+      !isSentAsBytes(call.payload)
+    ) {
+      sendForReply(call)
+    } else if (useCustomProtocol) {
       sendOverCustomProtocol(call)
     } else {
       sendOverMessageEndpoint(call)

@@ -58,6 +58,25 @@ struct SchemeResponse {
 // Completes one scheme request; callable once, from any thread.
 using SchemeResponder = std::function<void(SchemeResponse)>;
 
+// The answer to a call that the top-level document posted to a message
+// endpoint which answers calls (HostFacts::call_replies).
+struct CallReply {
+    bool success { true }; // the call's success callback, or its error callback
+    std::string json_text;
+};
+
+// Answers one posted call; callable once, from any thread. A replier dropped
+// unused gives the null reply.
+using CallReplier = std::function<void(CallReply)>;
+
+// The DOM events on the top-level document's window between its start-up
+// scripts and the relay of a backend whose message endpoint answers calls.
+// A call's detail is "<token> <message text>"; an answer's is [token, reply],
+// where the reply is [success, JSON text], or null when the call is answered
+// another way (by a script) or not at all.
+inline constexpr std::string_view kCallEventType = "casement-ipc-call";
+inline constexpr std::string_view kAnswerEventType = "casement-ipc-answer";
+
 class Window;
 
 // Changes a window reports, in physical pixels.
@@ -92,6 +111,9 @@ public:
     // A text the top-level document posted through window.ipc.postMessage,
     // with that document's address as the engine knows it.
     virtual void message_posted(Window&, std::string text, std::string document_address) = 0;
+    // A call the top-level document posted to be answered through `reply`
+    // rather than by scripts (HostFacts::call_replies).
+    virtual void call_posted(Window&, std::string text, std::string document_address, CallReplier reply) = 0;
     // A new top-level document replaced the previous one (the engine
     // committed its navigation): nothing queued for the previous document may
     // reach the new one.
@@ -201,6 +223,11 @@ struct HostFacts {
     // ("casement://localhost"), or as http://<scheme>.localhost addresses.
     enum class SchemeForm { Custom, HttpLocalhost };
     SchemeForm scheme_form;
+    // Whether the message endpoint also carries calls of the top-level
+    // document whose answers come back as replies (WebViewClient::call_posted)
+    // instead of as scripts: faster than a custom-scheme request where the
+    // engine offers it.
+    bool call_replies { false };
 };
 
 HostFacts host_facts();

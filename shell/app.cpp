@@ -25,7 +25,9 @@ ErrorOr<std::unique_ptr<App>> App::create(std::unique_ptr<platform::Backend> bac
     bool custom_schemes = host.scheme_form == platform::HostFacts::SchemeForm::Custom;
     auto origins = TRY(OriginClassifier::create(custom_schemes ? kLocalOriginCustomScheme : kLocalOriginHttp));
     auto scripts = TRY(StartupScriptBuilder::create(key.text_for_page_script(),
-        StartupScriptSettings { .os_name = std::string(host.os_name), .lock_prototypes = context.config.security.lock_prototypes }));
+        StartupScriptSettings { .os_name = std::string(host.os_name),
+            .lock_prototypes = context.config.security.lock_prototypes,
+            .call_replies = host.call_replies }));
     auto grants = std::make_shared<GrantTableGuard>(std::move(context.grants));
     auto bridge = std::make_shared<PageBridge>(std::move(grants), std::move(key), std::move(origins));
     auto events = std::make_shared<EventListeners>();

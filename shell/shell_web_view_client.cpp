@@ -104,6 +104,17 @@ void ShellWebViewClient::message_posted(platform::Window& window, std::string te
     m_bridge->handle_posted_message(caller_for(window), text, address.value());
 }
 
+void ShellWebViewClient::call_posted(platform::Window& window, std::string text, std::string document_address, platform::CallReplier reply)
+{
+    auto address = Url::parse(document_address);
+    if (address.is_error())
+        return;
+    m_bridge->handle_posted_call(
+        caller_for(window), text, address.value(), [reply = std::move(reply)](bool success, std::string json_text) {
+            reply(platform::CallReply { .success = success, .json_text = std::move(json_text) });
+        });
+}
+
 // A new document starts without listeners: entries of the old one would
 // otherwise keep receiving events, and a stale close-requested entry would
 // keep cancelling the window's close for a page that no longer listens.

@@ -4,6 +4,7 @@
 #include "bridge/dispatch/answer_scripts.h"
 #include "bridge/transport/command_address.h"
 #include "bridge/dispatch/command_call.h"
+#include "bridge/dispatch/json_reading.h"
 #include "bridge/transport/wire_names.h"
 
 #include <cstdio>
@@ -43,6 +44,20 @@ InvocationResult run_command(ModuleCommand const& command, CommandCall const& ca
     } catch (std::exception const& exception) {
         return InvocationResult::error(exception.what());
     }
+}
+
+// A posted message as the call it asks for.
+InvocationRequest request_of(BridgeMessage message, Url const& document_address)
+{
+    return InvocationRequest {
+        .command_key = std::move(message.command_key),
+        .callback = message.callback,
+        .error = message.error,
+        .requesting_address = document_address,
+        .body = std::move(message.payload),
+        .headers = std::move(message.headers),
+        .presented_key = std::move(message.presented_key),
+    };
 }
 
 } // namespace
@@ -149,16 +164,33 @@ void PageBridge::handle_posted_message(CallerContext const& caller, std::string_
         answer_on_message_transport(std::move(result), success, error, channel_use_allowed, target);
     });
 
-    InvocationRequest request {
-        .command_key = std::move(message.value().command_key),
-        .callback = message.value().callback,
-        .error = message.value().error,
-        .requesting_address = document_address,
-        .body = std::move(message.value().payload),
-        .headers = std::move(message.value().headers),
-        .presented_key = std::move(message.value().presented_key),
-    };
-    dispatch(caller, std::move(request), std::move(answerer));
+    dispatch(caller, request_of(std::move(message.value()), document_address), std::move(answerer));
+}
+
+void PageBridge::handle_posted_call(CallerContext const& caller, std::string_view text, Url const& document_address, PostedCallReply reply)
+{
+    if (!caller.webview_exists || !caller.page)
+        return;
+    auto message = BridgeMessage::parse(text);
+    if (message.is_error())
+        return reply(false, write_json(message.error().message()));
+
+    bool channel_use_allowed = message_answer_may_use_channel(message.value().command_key, message.value().custom_protocol_ipc_blocked);
+    Answerer answerer(
+        [target = ChannelTarget::of_call(caller.page, document_address, m_parked_payloads), success = message.value().callback,
+            error = message.value().error, channel_use_allowed, reply = std::move(reply)](InvocationResult result) {
+            switch (result.kind()) {
+            case InvocationResult::Kind::Json:
+                return reply(true, result.release_json_text());
+            case InvocationResult::Kind::Bytes:
+                answer_on_message_transport(std::move(result), success, error, channel_use_allowed, target);
+                return;
+            case InvocationResult::Kind::Failure:
+                break;
+            }
+            reply(false, write_json(result.failure_value()));
+        });
+    dispatch(caller, request_of(message.release_value(), document_address), std::move(answerer));
 }
 
 void PageBridge::dispatch(CallerContext const& caller, InvocationRequest request, Answerer answerer)

@@ -59,6 +59,16 @@ public:
     // `caller.page`; nothing happens when the web view is gone.
     void handle_posted_message(CallerContext const& caller, std::string_view text, Url const& document_address);
 
+    // A text posted like one of handle_posted_message, whose answer goes to
+    // `reply` as JSON text (the failure value for an error) instead of
+    // becoming a script. A binary result still comes as a script, since a
+    // reply carries text only: the payload is parked and the page fetches it
+    // as one binary response. `reply` is called at most once, possibly later
+    // and from a worker thread; never for a binary result, a call with a
+    // wrong invocation key, or a web view that is gone.
+    using PostedCallReply = std::function<void(bool success, std::string json_text)>;
+    void handle_posted_call(CallerContext const& caller, std::string_view text, Url const& document_address, PostedCallReply reply);
+
     // The step both transports share, from origin classification onwards.
     void dispatch(CallerContext const& caller, InvocationRequest, Answerer);
 

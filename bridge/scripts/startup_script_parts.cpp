@@ -4,6 +4,7 @@
 #include "bridge/dispatch/json_embedding.h"
 #include "bridge/scripts/template.h"
 #include "page/embedded_page_scripts.h"
+#include "platform/platform.h"
 
 namespace casement {
 
@@ -21,13 +22,17 @@ std::string_view marker_and_bridge_script()
     return page_scripts::marker_and_bridge();
 }
 
-ErrorOr<std::string> build_sending_script(std::string_view invocation_key, std::string_view os_name)
+ErrorOr<std::string> build_sending_script(std::string_view invocation_key, std::string_view os_name, bool call_replies)
 {
     ScriptTemplate script(page_scripts::sending());
     TRY(script.fill_value("invoke_key", invocation_key));
     TRY(script.fill_raw("process_ipc_message_fn", page_scripts::process_ipc_message()));
     TRY(script.fill_value("os_name", os_name));
     TRY(script.fill_value("fetch_channel_data_command", kFetchChannelDataCommandKey));
+    // The event types of the relay that answers calls, where the web view has one.
+    TRY(script.fill_value("reply_events",
+        call_replies ? nlohmann::json { { "call", platform::kCallEventType }, { "answer", platform::kAnswerEventType } }
+                     : nlohmann::json()));
     return std::move(script).take_text();
 }
 

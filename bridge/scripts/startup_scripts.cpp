@@ -6,7 +6,7 @@ namespace casement {
 
 ErrorOr<StartupScriptBuilder> StartupScriptBuilder::create(std::string_view invocation_key, StartupScriptSettings settings)
 {
-    auto sending_script = TRY(build_sending_script(invocation_key, settings.os_name));
+    auto sending_script = TRY(build_sending_script(invocation_key, settings.os_name, settings.call_replies));
     return StartupScriptBuilder(std::move(sending_script), std::move(settings));
 }
 

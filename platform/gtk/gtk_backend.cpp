@@ -17,7 +17,9 @@ namespace casement::platform {
 HostFacts host_facts()
 {
     // WebKitGTK serves custom schemes under their own names.
-    return { .os_name = "linux", .path_separator = "/", .path_delimiter = ":", .scheme_form = HostFacts::SchemeForm::Custom };
+    return {
+        .os_name = "linux", .path_separator = "/", .path_delimiter = ":", .scheme_form = HostFacts::SchemeForm::Custom, .call_replies = true
+    };
 }
 
 ErrorOr<std::unique_ptr<Backend>> Backend::create()

@@ -1,4 +1,5 @@
 #include "platform/gtk/gtk_web_window.h"
+#include "platform/gtk/gtk_call_reply.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_monitor.h"
 #include "platform/gtk/gtk_pixbuf.h"
@@ -130,6 +131,13 @@ void GtkWebWindow::evaluate_script(std::string const& script)
 // to post at all instead of dispatching an event that its own listeners
 // would read. Texts longer than kMaxPageMessageBytes are refused on both
 // sides of the relay and again here.
+//
+// The relay also carries calls that want their answer back as a reply (the
+// bridge's start-up scripts send every call of the top-level document this
+// way): a call event's detail is "<token> <text>", and the handler's reply
+// comes back to the document in an answer event with [token, reply]. No
+// answer is lost: a refused or failed post is answered with an error, and a
+// call the shell drops gets the null reply.
 void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content)
 {
     static constexpr char world[] = "casement-message-endpoint";
@@ -163,6 +171,42 @@ void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content)
         this);
     webkit_user_content_manager_register_script_message_handler_in_world(content, "casement", world);
 
+    // Calls whose answers come back as the handler's replies: the relay posts
+    // them and hands each reply back to the document in an answer event.
+    g_signal_connect(content, "script-message-with-reply-received::casementCall",
+        G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) -> gboolean {
+            auto* self = static_cast<GtkWebWindow*>(data);
+            // Dropped unused, which leaves the call unanswered, unless the
+            // message is well formed and the shell takes it.
+            auto pending = GtkCallReply::create(self->m_backend, reply, jsc_value_get_context(value));
+            if (!self->m_client || !jsc_value_is_array(value))
+                return TRUE;
+            JSCValue* address = jsc_value_object_get_property_at_index(value, 0);
+            JSCValue* text = jsc_value_object_get_property_at_index(value, 1);
+            if (jsc_value_is_string(address) && jsc_value_is_string(text)) {
+                GBytes* bytes = jsc_value_to_string_as_bytes(text);
+                gsize size = 0;
+                auto const* data_bytes = bytes ? static_cast<char const*>(g_bytes_get_data(bytes, &size)) : nullptr;
+                if (bytes && size > kMaxPageMessageBytes) {
+                    pending->send(CallReply { .success = false,
+                        .json_text
+                        = "\"the request body is larger than the limit of " + std::to_string(kMaxPageMessageBytes) + " bytes\"" });
+                } else if (bytes) {
+                    char* address_text = jsc_value_to_string(address);
+                    self->m_client->call_posted(
+                        *self, std::string(data_bytes ? data_bytes : "", size), address_text, GtkCallReply::replier(pending));
+                    g_free(address_text);
+                }
+                if (bytes)
+                    g_bytes_unref(bytes);
+            }
+            g_object_unref(address);
+            g_object_unref(text);
+            return TRUE;
+        }),
+        this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "casementCall", world);
+
     std::string relay = std::string(R"js((function () {
   const handler = window.webkit.messageHandlers.casement;
   const post = handler.postMessage.bind(handler);
@@ -175,6 +219,27 @@ void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content)
     const text = event.detail;
     if (typeof text === 'string' && text.length <= limit)
       post([location.href, text]);
+  }, true);
+  const callHandler = window.webkit.messageHandlers.casementCall;
+  const postCall = callHandler.postMessage.bind(callHandler);
+  const refusal = JSON.stringify('the request body is larger than the limit of ' + limit + ' bytes');
+  const answer = (token, reply) => window.dispatchEvent(new CustomEvent(')js"
+        + std::string(kAnswerEventType) + R"js(', { detail: [token, reply] }));
+  window.addEventListener(')js"
+        + std::string(kCallEventType) + R"js(', function (event) {
+    event.stopImmediatePropagation();
+    const detail = event.detail;
+    const space = typeof detail === 'string' ? detail.indexOf(' ') : -1;
+    if (space <= 0)
+      return;
+    const token = detail.slice(0, space);
+    const text = detail.slice(space + 1);
+    if (text.length > limit) {
+      answer(token, [false, refusal]);
+      return;
+    }
+    postCall([location.href, text]).then((reply) => answer(token, reply),
+      (failure) => answer(token, [false, JSON.stringify(String(failure && failure.message))]));
   }, true);
 })();)js";
     WebKitUserScript* relay_script = webkit_user_script_new_for_world(

@@ -63,6 +63,7 @@ ErrorOr<nlohmann::json> dump()
     parts["marker_and_bridge"] = casement::marker_and_bridge_script();
     parts["sending"] = TRY(casement::build_sending_script(key_text, "linux"));
     parts["sending_android"] = TRY(casement::build_sending_script(key_text, "android"));
+    parts["sending_replies"] = TRY(casement::build_sending_script(key_text, "linux", true));
     parts["labels"] = TRY(casement::build_labels_script("main", "main"));
     parts["pattern"] = TRY(casement::build_pattern_script({ { "pattern", "brownfield" } }));
     parts["pattern_nested"] = TRY(casement::build_pattern_script(

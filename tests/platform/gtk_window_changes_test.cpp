@@ -18,6 +18,7 @@ class QuietClient final : public WebViewClient {
 public:
     void scheme_request(Window&, std::string const&, SchemeRequest, SchemeResponder) override { }
     void message_posted(Window&, std::string, std::string) override { }
+    void call_posted(Window&, std::string, std::string, CallReplier) override { }
     void page_load_started(Window&) override { }
     bool close_requested(Window&) override { return false; }
     void window_event(Window&, WindowEvent const&) override { }

@@ -76,8 +76,8 @@ inline GrantTable compiled_in_grants()
 // and the module has a module-wide scope.
 inline constexpr std::string_view kProbeCatalogue = R"({"modules": {
   "probe": {
-    "commands": ["echo", "throws", "scoped", "worker", "big"],
-    "default": ["allow-echo", "allow-throws", "allow-worker", "allow-big", "allow-scoped-docs", "allow-anywhere"],
+    "commands": ["echo", "throws", "scoped", "worker", "big", "bytes"],
+    "default": ["allow-echo", "allow-throws", "allow-worker", "allow-big", "allow-bytes", "allow-scoped-docs", "allow-anywhere"],
     "rules": {
       "allow-scoped-docs": {"allow": ["scoped"], "scope": {"allow": [{"path": "docs/*"}], "deny": [{"path": "docs/secret"}]}},
       "allow-anywhere": {"scope": {"allow": [{"path": "*"}, {"path": 7}]}}

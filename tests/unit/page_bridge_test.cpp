@@ -37,10 +37,14 @@ public:
                     return InvocationResult::ok_value("done");
                 },
                 CommandExecution::WorkerPool)
-            .add("big", [](CommandCall const& call) -> ErrorOr<InvocationResult> {
-                auto size = TRY(call.argument<uint32_t>("size"));
-                std::string text = "{\"a\":\"" + std::string(size - 8, 'x') + "\"}";
-                return InvocationResult::ok_json(std::move(text));
+            .add("big",
+                [](CommandCall const& call) -> ErrorOr<InvocationResult> {
+                    auto size = TRY(call.argument<uint32_t>("size"));
+                    std::string text = "{\"a\":\"" + std::string(size - 8, 'x') + "\"}";
+                    return InvocationResult::ok_json(std::move(text));
+                })
+            .add("bytes", [](CommandCall const&) -> ErrorOr<InvocationResult> {
+                return InvocationResult::ok_bytes({ 1, 2, 3 });
             });
     }
     std::string_view name() const override { return "probe"; }
@@ -415,6 +419,59 @@ TEST(PageBridgeMessages, WorkerPoolAnswersAreQueuedToo)
     MessageFixture fixture(probe_grants());
     EXPECT_EQ(fixture.post_message(message_text("plugin:probe|worker")),
         (std::vector<std::string> { R"(window.__CASEMENT_INTERNALS__.runCallback(11, "done"))" }));
+}
+
+// Calls posted for a reply: answers come back through the reply, except
+// binary results, which a reply cannot carry: those are answered as on the
+// message transport.
+struct ReplyFixture : BridgeFixture {
+    using BridgeFixture::BridgeFixture;
+    using Replies = std::vector<std::pair<bool, std::string>>;
+
+    Replies post_call(std::string const& text, CallerContext const& context)
+    {
+        auto replies = std::make_shared<Replies>();
+        bridge->handle_posted_call(context, text, url("https://dev.quillet.norvane-apps.com/?desktop=1"),
+            [replies](bool success, std::string json_text) { replies->emplace_back(success, std::move(json_text)); });
+        return *replies;
+    }
+    Replies post_call(std::string const& text) { return post_call(text, caller.context()); }
+};
+
+TEST(PageBridgeReplies, AnswersAreRepliesAndBinaryResultsAreParked)
+{
+    ReplyFixture fixture(probe_grants());
+    using Replies = ReplyFixture::Replies;
+    EXPECT_EQ(fixture.post_call(message_text("plugin:probe|echo", { { "value", { 1, "a" } } })), (Replies { { true, R"([1,"a"])" } }));
+    EXPECT_EQ(fixture.post_call(message_text("plugin:probe|throws")), (Replies { { false, R"("library failure")" } }));
+    EXPECT_EQ(fixture.post_call(R"({"callback": 1})"), (Replies { { false, R"("missing field `cmd`")" } }));
+    EXPECT_TRUE(fixture.caller.page->scripts().empty());
+
+    // Nothing for a wrong key or a web view that is gone.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(fixture.post_call(message_text("plugin:probe|echo", { { "value", 1 } }, nullptr, test_key_text() + "x")), Replies {});
+    ::testing::internal::GetCapturedStderr();
+    CallerContext gone = fixture.caller.context();
+    gone.webview_exists = false;
+    EXPECT_EQ(fixture.post_call(message_text("plugin:probe|echo", { { "value", 1 } }), gone), Replies {});
+    EXPECT_TRUE(fixture.caller.page->scripts().empty());
+
+    // Bytes: no reply, but the message transport's answer for the success
+    // callback (a small result inline, a large one parked for a fetch).
+    EXPECT_EQ(fixture.post_call(message_text("plugin:probe|bytes")), Replies {});
+    EXPECT_EQ(fixture.caller.page->scripts(),
+        (std::vector<std::string> { "window.__CASEMENT_INTERNALS__.runCallback(11, new Uint8Array([1,2,3]).buffer)" }));
+}
+
+TEST(PageBridgeReplies, WorkerPoolCommandsReplyFromTheWorker)
+{
+    ReplyFixture fixture(probe_grants());
+    auto replies = std::make_shared<ReplyFixture::Replies>();
+    fixture.bridge->handle_posted_call(fixture.caller.context(), message_text("plugin:probe|worker"),
+        url("https://dev.quillet.norvane-apps.com/?desktop=1"),
+        [replies](bool success, std::string json_text) { replies->emplace_back(success, std::move(json_text)); });
+    fixture.bridge->shutdown();
+    EXPECT_EQ(*replies, (ReplyFixture::Replies { { true, R"("done")" } }));
 }
 
 } // namespace

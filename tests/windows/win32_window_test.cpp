@@ -31,6 +31,7 @@ public:
 
     void scheme_request(Window&, std::string const&, SchemeRequest, SchemeResponder) override { }
     void message_posted(Window&, std::string, std::string) override { }
+    void call_posted(Window&, std::string, std::string, CallReplier) override { }
     void page_load_started(Window&) override { }
     bool close_requested(Window&) override
     {

@@ -1,0 +1,81 @@
+#include "platform/gtk/gtk_call_reply.h"
+#include "platform/gtk/gtk_backend.h"
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <utility>
+
+namespace casement::platform {
+
+namespace {
+
+// [success, JSON text]. Replies carry strings, but not ArrayBuffers, which
+// reach the page as empty objects: bytes never come this way.
+JSCValue* reply_value(JSCContext* context, CallReply const& answer)
+{
+    GPtrArray* items = g_ptr_array_new_with_free_func(g_object_unref);
+    g_ptr_array_add(items, jsc_value_new_boolean(context, answer.success));
+    GBytes* text = g_bytes_new(answer.json_text.data(), answer.json_text.size());
+    g_ptr_array_add(items, jsc_value_new_string_from_bytes(context, text));
+    g_bytes_unref(text);
+    JSCValue* value = jsc_value_new_array_from_garray(context, items);
+    g_ptr_array_unref(items);
+    return value;
+}
+
+void return_value(WebKitScriptMessageReply* reply, JSCValue* value)
+{
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+}
+
+} // namespace
+
+std::shared_ptr<GtkCallReply> GtkCallReply::create(GtkBackend& backend, WebKitScriptMessageReply* reply, JSCContext* context)
+{
+    return std::shared_ptr<GtkCallReply>(new GtkCallReply(backend, reply, context));
+}
+
+GtkCallReply::GtkCallReply(GtkBackend& backend, WebKitScriptMessageReply* reply, JSCContext* context)
+    : m_backend(backend)
+    , m_reply(webkit_script_message_reply_ref(reply))
+    , m_context(JSC_CONTEXT(g_object_ref(context)))
+{
+}
+
+GtkCallReply::~GtkCallReply()
+{
+    // The engine's objects are released, and an unanswered call given its
+    // null reply, on the main thread.
+    std::function<void()> release = [reply = m_reply, context = m_context, unanswered = !m_sent.load()] {
+        if (unanswered)
+            return_value(reply, jsc_value_new_null(context));
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+    };
+    if (m_backend.on_main_thread())
+        release();
+    else
+        m_backend.post_to_main(std::move(release));
+}
+
+void GtkCallReply::send(CallReply answer)
+{
+    if (m_sent.exchange(true))
+        return;
+    std::function<void()> work = [self = shared_from_this(), answer = std::move(answer)]() mutable {
+        return_value(self->m_reply, reply_value(self->m_context, answer));
+    };
+    if (m_backend.on_main_thread())
+        work();
+    else
+        m_backend.post_to_main(std::move(work));
+}
+
+CallReplier GtkCallReply::replier(std::shared_ptr<GtkCallReply> reply)
+{
+    return [reply = std::move(reply)](CallReply answer) { reply->send(std::move(answer)); };
+}
+
+} // namespace casement::platform

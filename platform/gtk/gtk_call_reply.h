@@ -1,0 +1,47 @@
+#pragma once
+
+// The reply to one call posted to the message endpoint, until it is sent.
+// WebKitGTK takes replies on the main thread only, while calls may be
+// answered on a worker: the reply is built and sent on the main thread. A
+// call that is never answered (its replier dropped unused) is given the null
+// reply, which the page reads as "not answered", so the engine's promise is
+// settled either way.
+
+#include "platform/platform.h"
+
+#include <atomic>
+#include <memory>
+
+typedef struct _JSCContext JSCContext;
+typedef struct _WebKitScriptMessageReply WebKitScriptMessageReply;
+
+namespace casement::platform {
+
+class GtkBackend;
+
+class GtkCallReply : public std::enable_shared_from_this<GtkCallReply> {
+public:
+    // Holds `reply` and the context of the posted message, in which the
+    // reply's value is made.
+    static std::shared_ptr<GtkCallReply> create(GtkBackend&, WebKitScriptMessageReply*, JSCContext*);
+    ~GtkCallReply();
+
+    GtkCallReply(GtkCallReply const&) = delete;
+    GtkCallReply& operator=(GtkCallReply const&) = delete;
+
+    // Sends `answer`, from any thread; only the first answer counts.
+    void send(CallReply answer);
+
+    // A replier for the shell that sends through this object.
+    static CallReplier replier(std::shared_ptr<GtkCallReply>);
+
+private:
+    GtkCallReply(GtkBackend&, WebKitScriptMessageReply*, JSCContext*);
+
+    GtkBackend& m_backend;
+    WebKitScriptMessageReply* m_reply;
+    JSCContext* m_context;
+    std::atomic<bool> m_sent { false };
+};
+
+} // namespace casement::platform
