@@ -6,7 +6,8 @@
 // makes to globals or prototypes do not change how calls are encoded.
 //
 // processIpcMessage(message) returns { contentType, data }
-// (processIpcMessage.isSentAsBytes(message) says which of the two it would be):
+// (processIpcMessage.isSentAsBytes(message) says which of the two it would be;
+// processIpcMessage.plainRecord() makes a prototype-less record for a message):
 // - an ArrayBuffer, any view of one (typed array, DataView) or an array is
 //   sent as it is, as "application/octet-stream";
 // - anything else becomes JSON text, as "application/json". While it is
@@ -27,6 +28,10 @@
   const isView = ArrayBuffer.isView
   const defineProperty = Object.defineProperty
   const getPrototypeOf = Object.getPrototypeOf
+  const createObject = Object.create
+  const WeakSetConstructor = WeakSet
+  const weakSetAdd = uncurryThis(WeakSet.prototype.add)
+  const weakSetHas = uncurryThis(WeakSet.prototype.has)
   const ObjectPrototype = Object.prototype
   const Uint8ArrayConstructor = Uint8Array
   const mapForEach = uncurryThis(Map.prototype.forEach)
@@ -91,12 +96,27 @@
     return object
   }
 
+  // The records a sender builds for a message itself (the call record, its
+  // options): objects without a prototype, known to be plain.
+  const plainRecords = new WeakSetConstructor()
+
+  function plainRecord() {
+    const record = createObject(null)
+    weakSetAdd(plainRecords, record)
+    return record
+  }
+
   // The brand checks below throw for every value that fails them, and a
-  // thrown error costs microseconds: values that cannot be a Map, a typed
-  // array or an ArrayBuffer skip them. Primitives cannot; neither can
-  // arrays, nor plain objects (whose prototype is Object.prototype).
+  // thrown error costs tens of microseconds: values that cannot be a Map, a
+  // typed array or an ArrayBuffer skip them. Primitives cannot; neither can
+  // arrays, plain objects (whose prototype is Object.prototype), nor the
+  // sender's own records.
   function needsBrandChecks(value) {
-    return !isArray(value) && getPrototypeOf(value) !== ObjectPrototype
+    return (
+      !isArray(value) &&
+      getPrototypeOf(value) !== ObjectPrototype &&
+      !weakSetHas(plainRecords, value)
+    )
   }
 
   function toIpcValue(_key, value) {
@@ -143,7 +163,9 @@
     }
   }
   // For a sender that must know beforehand whether a message would go as
-  // bytes.
+  // bytes, and that builds records of its own (prototype-less objects that
+  // the serialiser then writes without brand checks).
   processIpcMessage.isSentAsBytes = isSentAsBytes
+  processIpcMessage.plainRecord = plainRecord
   return processIpcMessage
 })()

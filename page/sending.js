@@ -42,6 +42,8 @@
 
   const bridge = window.__CASEMENT_INTERNALS__
   const createObject = Object.create
+  const assign = Object.assign
+  const plainRecord = processIpcMessage.plainRecord
   const stringify = JSON.stringify
   const rejected = Promise.reject.bind(Promise)
   const promiseThen = uncurryThis(Promise.prototype.then)
@@ -191,7 +193,7 @@
   // The options' headers (a Headers object, a list of pairs or a record) as
   // a record of lower-case names to values, without prototype.
   function headerRecord(headers) {
-    const record = createObject(null)
+    const record = plainRecord()
     if (headers !== undefined && headers !== null) {
       headersForEach(new HeadersConstructor(headers), (value, name) => {
         record[name] = value
@@ -311,7 +313,10 @@
   // inherited toJSON or setter.
   function messageOptions(options) {
     const given = typeof options === 'object' && options !== null
-    const result = given ? { __proto__: null, ...options } : createObject(null)
+    const result = plainRecord()
+    if (given) {
+      assign(result, options)
+    }
     if (given && 'headers' in options) {
       try {
         result.headers = headerRecord(options.headers)
@@ -324,7 +329,7 @@
   }
 
   function messageText(call) {
-    const record = createObject(null)
+    const record = plainRecord()
     record.cmd = call.cmd
     record.callback = call.callback
     record.error = call.error
