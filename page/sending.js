@@ -136,11 +136,8 @@
     )
 
     return function sendForReply(call) {
-      let text
-      try {
-        text = messageText(call)
-      } catch (failure) {
-        bridge.runCallback(call.error, failure)
+      const text = messageTextOrFailure(call)
+      if (text === undefined) {
         return
       }
       const token = `${++lastToken}`
@@ -347,12 +344,20 @@
     )
   }
 
-  function sendOverMessageEndpoint(call) {
-    let text
+  // The call's message text; undefined once a call whose message cannot be
+  // written has been failed.
+  function messageTextOrFailure(call) {
     try {
-      text = messageText(call)
+      return messageText(call)
     } catch (failure) {
       bridge.runCallback(call.error, failure)
+      return undefined
+    }
+  }
+
+  function sendOverMessageEndpoint(call) {
+    const text = messageTextOrFailure(call)
+    if (text === undefined) {
       return
     }
     if (postToEndpoint === undefined) {

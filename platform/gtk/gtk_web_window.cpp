@@ -7,6 +7,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <optional>
+#include <string>
+
 namespace casement::platform {
 
 namespace {
@@ -117,6 +120,45 @@ void GtkWebWindow::evaluate_script(std::string const& script)
             m_web_view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
+namespace {
+
+// What the relay posts: [document address, text].
+struct RelayedPost {
+    std::string address;
+    std::string text;
+    // The text's UTF-8 form is longer than kMaxPageMessageBytes (and was not
+    // kept). The relay posts no longer text than the limit in UTF-16 units.
+    bool too_long { false };
+};
+
+std::optional<RelayedPost> read_relayed_post(JSCValue* value)
+{
+    if (!jsc_value_is_array(value))
+        return std::nullopt;
+    JSCValue* address = jsc_value_object_get_property_at_index(value, 0);
+    JSCValue* text = jsc_value_object_get_property_at_index(value, 1);
+    std::optional<RelayedPost> post;
+    GBytes* bytes = jsc_value_is_string(address) && jsc_value_is_string(text) ? jsc_value_to_string_as_bytes(text) : nullptr;
+    if (bytes) {
+        post.emplace();
+        gsize size = 0;
+        auto const* data = static_cast<char const*>(g_bytes_get_data(bytes, &size));
+        if (size > kMaxPageMessageBytes)
+            post->too_long = true;
+        else
+            post->text.assign(data ? data : "", size);
+        char* address_text = jsc_value_to_string(address);
+        post->address = address_text ? address_text : "";
+        g_free(address_text);
+        g_bytes_unref(bytes);
+    }
+    g_object_unref(address);
+    g_object_unref(text);
+    return post;
+}
+
+} // namespace
+
 // The message endpoint. The handler lives in an isolated script world that
 // page scripts cannot reach, and only the top-level document gets the relay
 // into it, so every message is attributed to the document that posted it, as
@@ -146,27 +188,9 @@ void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content)
     g_signal_connect(content, "script-message-received::casement",
         G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
             auto* self = static_cast<GtkWebWindow*>(data);
-            JSCValue* value = webkit_javascript_result_get_js_value(result);
-            if (!self->m_client || !jsc_value_is_array(value))
-                return;
-            JSCValue* address = jsc_value_object_get_property_at_index(value, 0);
-            JSCValue* text = jsc_value_object_get_property_at_index(value, 1);
-            if (jsc_value_is_string(address) && jsc_value_is_string(text)) {
-                // The relay posts no longer text than the limit in UTF-16
-                // units; its UTF-8 form may still be longer.
-                GBytes* bytes = jsc_value_to_string_as_bytes(text);
-                gsize size = 0;
-                auto const* data_bytes = bytes ? static_cast<char const*>(g_bytes_get_data(bytes, &size)) : nullptr;
-                if (bytes && size <= kMaxPageMessageBytes) {
-                    char* address_text = jsc_value_to_string(address);
-                    self->m_client->message_posted(*self, std::string(data_bytes ? data_bytes : "", size), address_text);
-                    g_free(address_text);
-                }
-                if (bytes)
-                    g_bytes_unref(bytes);
-            }
-            g_object_unref(address);
-            g_object_unref(text);
+            auto post = read_relayed_post(webkit_javascript_result_get_js_value(result));
+            if (self->m_client && post && !post->too_long)
+                self->m_client->message_posted(*self, std::move(post->text), std::move(post->address));
         }),
         this);
     webkit_user_content_manager_register_script_message_handler_in_world(content, "casement", world);
@@ -176,32 +200,17 @@ void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content)
     g_signal_connect(content, "script-message-with-reply-received::casementCall",
         G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) -> gboolean {
             auto* self = static_cast<GtkWebWindow*>(data);
-            // Dropped unused, which leaves the call unanswered, unless the
-            // message is well formed and the shell takes it.
+            // Dropped unused, it gives the null reply: the call is not
+            // answered, unless the post is well formed and the shell takes it.
             auto pending = GtkCallReply::create(self->m_backend, reply, jsc_value_get_context(value));
-            if (!self->m_client || !jsc_value_is_array(value))
+            auto post = read_relayed_post(value);
+            if (!self->m_client || !post)
                 return TRUE;
-            JSCValue* address = jsc_value_object_get_property_at_index(value, 0);
-            JSCValue* text = jsc_value_object_get_property_at_index(value, 1);
-            if (jsc_value_is_string(address) && jsc_value_is_string(text)) {
-                GBytes* bytes = jsc_value_to_string_as_bytes(text);
-                gsize size = 0;
-                auto const* data_bytes = bytes ? static_cast<char const*>(g_bytes_get_data(bytes, &size)) : nullptr;
-                if (bytes && size > kMaxPageMessageBytes) {
-                    pending->send(CallReply { .success = false,
-                        .json_text
-                        = "\"the request body is larger than the limit of " + std::to_string(kMaxPageMessageBytes) + " bytes\"" });
-                } else if (bytes) {
-                    char* address_text = jsc_value_to_string(address);
-                    self->m_client->call_posted(
-                        *self, std::string(data_bytes ? data_bytes : "", size), address_text, GtkCallReply::replier(pending));
-                    g_free(address_text);
-                }
-                if (bytes)
-                    g_bytes_unref(bytes);
-            }
-            g_object_unref(address);
-            g_object_unref(text);
+            if (post->too_long)
+                pending->send(CallReply { .success = false,
+                    .json_text = "\"the request body is larger than the limit of " + std::to_string(kMaxPageMessageBytes) + " bytes\"" });
+            else
+                self->m_client->call_posted(*self, std::move(post->text), std::move(post->address), GtkCallReply::replier(pending));
             return TRUE;
         }),
         this);
