@@ -88,7 +88,8 @@
   let customProtocolFailed = false
 
   // Sends calls to the relay that answers them, and settles each from its
-  // answer event. The relay exists only in the top-level document.
+  // answer event; undefined where there is no relay. The relay exists only in
+  // the top-level document.
   function replyCarrier(events) {
     const dispatch = window.dispatchEvent.bind(window)
     const CustomEventConstructor = CustomEvent
@@ -134,6 +135,20 @@
       },
       true
     )
+
+    // The relay cancels every call event it takes. A document where the web
+    // view put no relay keeps the custom scheme instead: this probe carries
+    // nothing, and no page script has run yet to see it.
+    const relayTookProbe = !dispatch(
+      new CustomEventConstructor(events.call, {
+        __proto__: null,
+        cancelable: true,
+        detail: ''
+      })
+    )
+    if (!relayTookProbe) {
+      return undefined
+    }
 
     return function sendForReply(call) {
       const text = messageTextOrFailure(call)

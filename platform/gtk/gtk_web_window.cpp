@@ -176,7 +176,8 @@ std::optional<RelayedPost> read_relayed_post(JSCValue* value)
 //
 // The relay also carries calls that want their answer back as a reply (the
 // bridge's start-up scripts send every call of the top-level document this
-// way): a call event's detail is "<token> <text>", and the handler's reply
+// way): a call event's detail is "<token> <text>" (the relay cancels every
+// call event, which tells the document that it is there), and the handler's reply
 // comes back to the document in an answer event with [token, reply]. No
 // answer is lost: a refused or failed post is answered with an error, and a
 // call the shell drops gets the null reply.
@@ -237,6 +238,7 @@ void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content)
   window.addEventListener(')js"
         + std::string(kCallEventType) + R"js(', function (event) {
     event.stopImmediatePropagation();
+    event.preventDefault();
     const detail = event.detail;
     const space = typeof detail === 'string' ? detail.indexOf(' ') : -1;
     if (space <= 0)

@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -62,8 +64,26 @@ std::string utf8_property(Display* display, Window window, char const* name)
 
 } // namespace
 
+namespace {
+
+// A busy X server may refuse a connection for a moment (two tests start
+// programs at once); a test is skipped only when there is no display at all.
+Display* open_display()
+{
+    if (!std::getenv("DISPLAY"))
+        return nullptr;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (Display* display = XOpenDisplay(nullptr))
+            return display;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return nullptr;
+}
+
+} // namespace
+
 X11Display::X11Display()
-    : m_display(XOpenDisplay(nullptr))
+    : m_display(open_display())
 {
     // Windows of other processes come and go while we look at them; Xlib's
     // default handler would end the test run on the first BadWindow.

@@ -9,8 +9,9 @@ const assert = require('node:assert/strict')
 const { scripts, createPage, settle } = require('./harness.js')
 
 // A page whose window dispatches events, with a stand-in for the relay: it
-// consumes call events before anyone else and records their details.
-function createRelayedPage({ topLevel = true, randomValues } = {}) {
+// consumes call events before anyone else, cancels them and records their
+// details.
+function createRelayedPage({ topLevel = true, relay = true, randomValues } = {}) {
   const page = createPage({ randomValues })
   const window = page.window
   const target = new EventTarget()
@@ -20,10 +21,13 @@ function createRelayedPage({ topLevel = true, randomValues } = {}) {
   window.Event = Event
   if (topLevel) window.top = window
   page.calls = []
-  window.addEventListener('casement-ipc-call', (event) => {
-    event.stopImmediatePropagation()
-    page.calls.push(event.detail)
-  }, true)
+  if (relay) {
+    window.addEventListener('casement-ipc-call', (event) => {
+      event.stopImmediatePropagation()
+      event.preventDefault()
+      if (event.detail !== '') page.calls.push(event.detail)
+    }, true)
+  }
   page.answer = (token, reply) => window.dispatchEvent(new CustomEvent('casement-ipc-answer', { detail: [token, reply] }))
   const parts = scripts().parts
   for (const name of ['marker_and_bridge', 'sending_replies', 'labels', 'core', 'pattern', 'routing']) {
@@ -96,4 +100,13 @@ test('byte payloads, the channel-data fetch and every call of a frame use the cu
   frame.bridge.invoke('plugin:app|version')
   assert.equal(frame.calls.length, 0)
   assert.equal(frame.requests.length, 1)
+})
+
+test('a top-level document without the relay keeps the custom scheme, and no call event leaves the bridge', async () => {
+  const page = createRelayedPage({ relay: false })
+  const seen = []
+  page.window.addEventListener('casement-ipc-call', (event) => seen.push(event.detail))
+  page.bridge.invoke('plugin:app|version')
+  assert.equal(page.requests.length, 1)
+  assert.deepEqual(seen, [])
 })
