@@ -106,13 +106,11 @@ void ShellWebViewClient::message_posted(platform::Window& window, std::string te
 
 void ShellWebViewClient::call_posted(platform::Window& window, std::string text, std::string document_address, platform::CallReplier reply)
 {
+    // As for a posted message; the dropped replier gives the null reply.
     auto address = Url::parse(document_address);
     if (address.is_error())
         return;
-    m_bridge->handle_posted_call(
-        caller_for(window), text, address.value(), [reply = std::move(reply)](bool success, std::string json_text) {
-            reply(platform::CallReply { .success = success, .json_text = std::move(json_text) });
-        });
+    m_bridge->handle_posted_call(caller_for(window), text, address.value(), std::move(reply));
 }
 
 // A new document starts without listeners: entries of the old one would

@@ -149,46 +149,40 @@ void PageBridge::handle_custom_protocol(CallerContext const& caller, ProtocolReq
 
 void PageBridge::handle_posted_message(CallerContext const& caller, std::string_view text, Url const& document_address)
 {
+    handle_posted(caller, text, document_address, nullptr);
+}
+
+void PageBridge::handle_posted_call(CallerContext const& caller, std::string_view text, Url const& document_address, PostedCallReply reply)
+{
+    handle_posted(caller, text, document_address, std::move(reply));
+}
+
+// Without `reply`, every answer (and an unreadable message's complaint) is a
+// script; with it, everything but a binary result is a reply.
+void PageBridge::handle_posted(CallerContext const& caller, std::string_view text, Url const& document_address, PostedCallReply reply)
+{
     if (!caller.webview_exists || !caller.page)
         return;
 
     auto message = BridgeMessage::parse(text);
     if (message.is_error()) {
+        if (reply)
+            return reply(platform::CallReply { .success = false, .json_text = write_json(message.error().message()) });
         caller.page->evaluate_script(console_error_script(message.error().message()));
         return;
     }
 
     bool channel_use_allowed = message_answer_may_use_channel(message.value().command_key, message.value().custom_protocol_ipc_blocked);
-    Answerer answerer([target = ChannelTarget::of_call(caller.page, document_address, m_parked_payloads),
-                          success = message.value().callback, error = message.value().error, channel_use_allowed](InvocationResult result) {
-        answer_on_message_transport(std::move(result), success, error, channel_use_allowed, target);
-    });
-
-    dispatch(caller, request_of(std::move(message.value()), document_address), std::move(answerer));
-}
-
-void PageBridge::handle_posted_call(CallerContext const& caller, std::string_view text, Url const& document_address, PostedCallReply reply)
-{
-    if (!caller.webview_exists || !caller.page)
-        return;
-    auto message = BridgeMessage::parse(text);
-    if (message.is_error())
-        return reply(false, write_json(message.error().message()));
-
-    bool channel_use_allowed = message_answer_may_use_channel(message.value().command_key, message.value().custom_protocol_ipc_blocked);
     Answerer answerer(
         [target = ChannelTarget::of_call(caller.page, document_address, m_parked_payloads), success = message.value().callback,
             error = message.value().error, channel_use_allowed, reply = std::move(reply)](InvocationResult result) {
-            switch (result.kind()) {
-            case InvocationResult::Kind::Json:
-                return reply(true, result.release_json_text());
-            case InvocationResult::Kind::Bytes:
+            if (!reply || result.kind() == InvocationResult::Kind::Bytes) {
                 answer_on_message_transport(std::move(result), success, error, channel_use_allowed, target);
                 return;
-            case InvocationResult::Kind::Failure:
-                break;
             }
-            reply(false, write_json(result.failure_value()));
+            if (result.kind() == InvocationResult::Kind::Json)
+                return reply(platform::CallReply { .success = true, .json_text = result.release_json_text() });
+            reply(platform::CallReply { .success = false, .json_text = write_json(result.failure_value()) });
         });
     dispatch(caller, request_of(message.release_value(), document_address), std::move(answerer));
 }

@@ -25,6 +25,7 @@
 #include "bridge/access/scope_reader.h"
 #include "base/worker_pool.h"
 #include "context/grants/grant_table_guard.h"
+#include "platform/platform.h"
 
 #include <functional>
 #include <memory>
@@ -60,13 +61,13 @@ public:
     void handle_posted_message(CallerContext const& caller, std::string_view text, Url const& document_address);
 
     // A text posted like one of handle_posted_message, whose answer goes to
-    // `reply` as JSON text (the failure value for an error) instead of
+    // `reply` (JSON text; the failure value for an error) instead of
     // becoming a script. A binary result still comes as a script, since a
     // reply carries text only: the payload is parked and the page fetches it
     // as one binary response. `reply` is called at most once, possibly later
     // and from a worker thread; never for a binary result, a call with a
     // wrong invocation key, or a web view that is gone.
-    using PostedCallReply = std::function<void(bool success, std::string json_text)>;
+    using PostedCallReply = platform::CallReplier;
     void handle_posted_call(CallerContext const& caller, std::string_view text, Url const& document_address, PostedCallReply reply);
 
     // The step both transports share, from origin classification onwards.
@@ -83,6 +84,8 @@ public:
     void shutdown() { m_workers.shutdown(); }
 
 private:
+    void handle_posted(CallerContext const&, std::string_view text, Url const& document_address, PostedCallReply);
+
     std::shared_ptr<Module> find_module(std::string_view name) const;
 
     std::shared_ptr<GrantTableGuard> m_grants;

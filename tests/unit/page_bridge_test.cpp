@@ -432,7 +432,7 @@ struct ReplyFixture : BridgeFixture {
     {
         auto replies = std::make_shared<Replies>();
         bridge->handle_posted_call(context, text, url("https://dev.quillet.norvane-apps.com/?desktop=1"),
-            [replies](bool success, std::string json_text) { replies->emplace_back(success, std::move(json_text)); });
+            [replies](platform::CallReply reply) { replies->emplace_back(reply.success, std::move(reply.json_text)); });
         return *replies;
     }
     Replies post_call(std::string const& text) { return post_call(text, caller.context()); }
@@ -469,7 +469,7 @@ TEST(PageBridgeReplies, WorkerPoolCommandsReplyFromTheWorker)
     auto replies = std::make_shared<ReplyFixture::Replies>();
     fixture.bridge->handle_posted_call(fixture.caller.context(), message_text("plugin:probe|worker"),
         url("https://dev.quillet.norvane-apps.com/?desktop=1"),
-        [replies](bool success, std::string json_text) { replies->emplace_back(success, std::move(json_text)); });
+        [replies](platform::CallReply reply) { replies->emplace_back(reply.success, std::move(reply.json_text)); });
     fixture.bridge->shutdown();
     EXPECT_EQ(*replies, (ReplyFixture::Replies { { true, R"("done")" } }));
 }
