@@ -167,8 +167,8 @@ Run run_program(nlohmann::json const& scenario)
             dismissed.insert(window.handle);
             GUITHREADINFO gui {};
             gui.cbSize = sizeof(gui);
-            HWND focus = GetGUIThreadInfo(GetWindowThreadProcessId(window.handle, nullptr), &gui) && gui.hwndFocus ? gui.hwndFocus
-                                                                                                                     : window.handle;
+            HWND focus
+                = GetGUIThreadInfo(GetWindowThreadProcessId(window.handle, nullptr), &gui) && gui.hwndFocus ? gui.hwndFocus : window.handle;
             PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 1);
             PostMessageW(focus, WM_KEYUP, VK_RETURN, 0xC0000001);
         }
@@ -203,7 +203,8 @@ nlohmann::json posted_call(std::string const& command, std::string const& payloa
         { { "source", kStartAddress },
             { "text",
                 R"({"cmd":")" + command + R"(","callback":)" + std::to_string(callback) + R"(,"error":)" + std::to_string(callback + 1)
-                    + R"(,"payload":)" + payload + R"(,"options":{"customProtocolIpcBlocked":true},"__CASEMENT_INVOKE_KEY__":"{key}"})" } } } };
+                    + R"(,"payload":)" + payload
+                    + R"(,"options":{"customProtocolIpcBlocked":true},"__CASEMENT_INVOKE_KEY__":"{key}"})" } } } };
 }
 
 bool has_header(nlohmann::json const& response, std::string const& line)
@@ -325,8 +326,9 @@ TEST(ScriptedEngineLifecycle, CreationFailuresAreShownToTheUser)
         EXPECT_EQ(runtime_dialog, c.shown == Shown::RuntimeDialog) << dialog.texts;
         if (c.shown == Shown::ErrorDialog) {
             char code[16];
-            std::snprintf(code, sizeof(code), "0x%08lX", c.engine.contains("controllers") ? c.engine["controllers"].back().get<unsigned long>()
-                                                                                            : c.engine["environments"][0]["result"].get<unsigned long>());
+            std::snprintf(code, sizeof(code), "0x%08lX",
+                c.engine.contains("controllers") ? c.engine["controllers"].back().get<unsigned long>()
+                                                 : c.engine["environments"][0]["result"].get<unsigned long>());
             EXPECT_NE(dialog.texts.find(code), std::string::npos) << dialog.texts;
         }
     }
