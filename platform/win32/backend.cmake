@@ -4,7 +4,9 @@
 # (cmake/webview2-sdk.cmake).
 if(CASEMENT_WEBVIEW2_FOUND)
     set(_webview_host_sources
+        ${CMAKE_CURRENT_LIST_DIR}/webview2/creation_failure.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/environment_options.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/webview2/navigation_window.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/scheme_address.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_downloads.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_environments.cpp
@@ -17,6 +19,7 @@ add_library(casement_backend STATIC
     ${_webview_host_sources}
     ${CMAKE_CURRENT_LIST_DIR}/random.cpp
     ${CMAKE_CURRENT_LIST_DIR}/thread.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/error_dialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/known_folders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell_launcher.cpp
     ${CMAKE_CURRENT_LIST_DIR}/runtime_missing_dialog.cpp

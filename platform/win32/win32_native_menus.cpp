@@ -384,8 +384,23 @@ bool Win32NativeMenus::handle_command(Win32Window& window, UINT id)
         return false;
     // Copied: the action may rebuild the menu.
     Command command = built->second.commands[id - 1];
+    if (m_commands_later) {
+        m_backend.post_to_main([this, label = window.label(), command] {
+            if (auto* target = dynamic_cast<Win32Window*>(m_backend.find_window(label)))
+                perform(*target, command);
+        });
+        return true;
+    }
     perform(window, command);
     return true;
+}
+
+bool Win32NativeMenus::translate_accelerator_later(MSG& message)
+{
+    m_commands_later = true;
+    bool translated = translate_accelerator(message);
+    m_commands_later = false;
+    return translated;
 }
 
 bool Win32NativeMenus::translate_accelerator(MSG& message)

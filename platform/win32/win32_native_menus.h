@@ -45,6 +45,10 @@ public:
     // The message hook: lets the accelerators of the menu bar of the message's
     // window act; true when the message was consumed.
     bool translate_accelerator(MSG&);
+    // The same for a key an engine callback reports: whether an accelerator
+    // takes the key is known at once, but its command runs later, from the
+    // main loop, as no command may run inside an engine callback.
+    bool translate_accelerator_later(MSG&);
 
     // What a command id stands for.
     struct Command {
@@ -71,6 +75,7 @@ private:
     std::map<std::string, MenuSnapshot, std::less<>> m_window_menus;
     std::optional<MenuSnapshot> m_app_menu;
     std::map<std::string, BuiltMenu, std::less<>> m_bars;
+    bool m_commands_later { false };
 };
 
 // The virtual-key code of a canonical key name, 0 when there is none.

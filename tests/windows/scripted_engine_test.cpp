@@ -139,7 +139,7 @@ TEST(ScriptedEngine, CreatesTheWebViewAsTheWindowEntrySays)
         settings[setting["name"]] = setting["value"];
     EXPECT_EQ(settings,
         (std::map<std::string, bool> { { "dev_tools_enabled", false }, { "zoom_control_enabled", false }, { "scripts_enabled", true },
-            { "web_messages_enabled", true }, { "external_drop_allowed", false } }));
+            { "web_messages_enabled", true }, { "external_drop_allowed", false }, { "status_bar_enabled", false } }));
 
     std::vector<std::string> filters;
     for (auto const& filter : run.all("filter")) {

@@ -44,6 +44,13 @@ void WebView2Environments::with_environment(
     }
 }
 
+void WebView2Environments::renew(std::optional<std::string> const& data_folder, ICoreWebView2Environment* environment)
+{
+    std::erase_if(m_environments, [&](auto const& shared) {
+        return shared->data_folder == data_folder && shared->result && shared->environment.Get() == environment;
+    });
+}
+
 HRESULT WebView2Environments::start_creating(std::shared_ptr<Shared> const& shared, std::string const& browser_arguments)
 {
     using Create = HRESULT(STDAPICALLTYPE*)(

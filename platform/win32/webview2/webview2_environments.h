@@ -28,6 +28,10 @@ public:
     // when it is the first web view of that folder.
     using Ready = std::function<void(HRESULT, ICoreWebView2Environment*)>;
     void with_environment(std::optional<std::string> const& data_folder, std::string const& browser_arguments, Ready ready);
+    // Forgets `environment` of `data_folder`, so that the next web view of
+    // that folder starts from a new one (the runtime it ran may have been
+    // updated away).
+    void renew(std::optional<std::string> const& data_folder, ICoreWebView2Environment* environment);
 
 private:
     struct Shared {

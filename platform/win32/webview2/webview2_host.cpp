@@ -1,5 +1,6 @@
 #include "platform/win32/webview2/webview2_host.h"
 #include "platform/win32/webview2/com_handler.h"
+#include "platform/win32/webview2/creation_failure.h"
 #include "platform/win32/webview2/message_endpoint_script.h"
 #include "platform/win32/webview2/scheme_address.h"
 #include "platform/win32/webview2/webview2_downloads.h"
@@ -9,11 +10,14 @@
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_window.h"
 
-#include <cstdio>
-
 namespace casement::platform {
 
 namespace {
+
+using NavigationStarting = ComHandler<ICoreWebView2NavigationStartingEventHandler, IID_ICoreWebView2NavigationStartingEventHandler,
+    ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*>;
+using NavigationCompleted = ComHandler<ICoreWebView2NavigationCompletedEventHandler, IID_ICoreWebView2NavigationCompletedEventHandler,
+    ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>;
 
 template<typename Interface> ComPtr<Interface> query(IUnknown* object, IID const& id)
 {
@@ -28,7 +32,7 @@ template<typename Interface> ComPtr<Interface> query(IUnknown* object, IID const
 ErrorOr<std::unique_ptr<WebView2Host>> WebView2Host::create(
     WebView2Environments& environments, Win32Window& window, WindowConfig const& config, WebViewSetup const& setup)
 {
-    std::unique_ptr<WebView2Host> host(new WebView2Host(window));
+    std::unique_ptr<WebView2Host> host(new WebView2Host(environments, window));
     auto address = utf8_to_wide(config.url.href());
     if (!address)
         return Error::invalid_input("the window's address is not valid UTF-8");
@@ -51,14 +55,19 @@ ErrorOr<std::unique_ptr<WebView2Host>> WebView2Host::create(
         .user_agent = config.user_agent ? utf8_to_wide(*config.user_agent) : std::nullopt,
     };
     host->m_visible = config.visible;
-
-    std::weak_ptr<WebView2Host*> self = host->m_self;
-    environments.with_environment(
-        setup.data_folder, setup.browser_arguments, [self](HRESULT result, ICoreWebView2Environment* environment) {
-            if (auto alive = self.lock())
-                (*alive)->environment_ready(result, environment);
-        });
+    host->m_data_folder = setup.data_folder;
+    host->m_browser_arguments = setup.browser_arguments;
+    host->start_environment();
     return host;
+}
+
+void WebView2Host::start_environment()
+{
+    std::weak_ptr<WebView2Host*> self = m_self;
+    m_environments.with_environment(m_data_folder, m_browser_arguments, [self](HRESULT result, ICoreWebView2Environment* environment) {
+        if (auto alive = self.lock())
+            (*alive)->environment_ready(result, environment);
+    });
 }
 
 WebView2Host::~WebView2Host()
@@ -69,9 +78,7 @@ WebView2Host::~WebView2Host()
 void WebView2Host::failed(char const* step, HRESULT result)
 {
     // Without its web view the window shows nothing: the program cannot go on.
-    std::fprintf(stderr, "The web view of window '%s' could not be created: %s failed (0x%08lx)\n", m_window.label().c_str(), step,
-        static_cast<unsigned long>(result));
-    m_window.backend().stop_with_error(Error::platform_failure("the web view could not be created"));
+    report_creation_failure(m_window, step, result);
 }
 
 void WebView2Host::environment_ready(HRESULT result, ICoreWebView2Environment* environment)
@@ -99,13 +106,30 @@ void WebView2Host::controller_ready(HRESULT result, ICoreWebView2Controller* con
             controller->Close();
         return;
     }
-    if (FAILED(result) || !controller)
-        return failed("creating the web view", FAILED(result) ? result : E_UNEXPECTED);
+    // The window is being destroyed, and the creation with it.
+    if (result == E_ABORT)
+        return;
+    if (FAILED(result) || !controller) {
+        HRESULT failure = FAILED(result) ? result : E_UNEXPECTED;
+        // Retried once, from a new environment: the runtime the old one
+        // ran may have been updated away. Mismatched options stay so.
+        if (!m_retried && failure != HRESULT_FROM_WIN32(ERROR_INVALID_STATE)) {
+            m_retried = true;
+            m_environments.renew(m_data_folder, m_environment.Get());
+            m_environment.Reset();
+            return start_environment();
+        }
+        return failed("creating the web view", failure);
+    }
     m_controller = controller;
     if (FAILED(controller->get_CoreWebView2(&m_web_view)) || !m_web_view)
         return failed("reaching the web view", E_UNEXPECTED);
     if (HRESULT configured = configure(); FAILED(configured))
         return failed("setting up the web view", configured);
+    // The window took the focus before its web view existed: hand it on,
+    // so that keys reach the page from the start.
+    if (GetFocus() == m_window.handle())
+        window_focused();
     install_script(0);
 }
 
@@ -119,6 +143,9 @@ HRESULT WebView2Host::configure()
     settings->put_IsZoomControlEnabled(m_settings.zoom_control_enabled);
     settings->put_IsScriptEnabled(m_settings.scripts_enabled);
     settings->put_IsWebMessageEnabled(TRUE);
+    // No status bubble over the page (the Linux edition shows none either):
+    // the page is the application, and a link's address is not news there.
+    settings->put_IsStatusBarEnabled(FALSE);
     if (m_settings.user_agent) {
         if (auto settings2 = query<ICoreWebView2Settings2>(settings.Get(), IID_ICoreWebView2Settings2))
             settings2->put_UserAgent(m_settings.user_agent->c_str());
@@ -163,12 +190,28 @@ HRESULT WebView2Host::configure()
     // A new document is committed when its content starts loading: from
     // then on calls are judged by its origin, and nothing queued for the
     // previous document may reach it.
-    result = with_handler(ContentLoading::make([self](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+    result = with_handler(ContentLoading::make([self](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs* arguments) {
         if (auto host = self.lock())
-            (*host)->document_committed();
+            (*host)->document_committed(arguments);
         return S_OK;
     }),
         [&](auto* handler) { return m_web_view->add_ContentLoading(handler, &token); });
+    if (FAILED(result))
+        return result;
+    result = with_handler(NavigationStarting::make([self](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* arguments) {
+        if (auto host = self.lock())
+            (*host)->navigation_started(arguments);
+        return S_OK;
+    }),
+        [&](auto* handler) { return m_web_view->add_NavigationStarting(handler, &token); });
+    if (FAILED(result))
+        return result;
+    result = with_handler(NavigationCompleted::make([self](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* arguments) {
+        if (auto host = self.lock())
+            (*host)->navigation_completed(arguments);
+        return S_OK;
+    }),
+        [&](auto* handler) { return m_web_view->add_NavigationCompleted(handler, &token); });
     if (FAILED(result))
         return result;
     // Downloads go into the user's Downloads folder under a name of the
@@ -249,7 +292,17 @@ HRESULT WebView2Host::resource_requested(ICoreWebView2WebResourceRequestedEventA
     if (FAILED(arguments->GetDeferral(&deferral)) || !deferral)
         return S_OK;
     auto respond = deferred_responder(m_window.backend(), m_environment, arguments, std::move(deferral));
-    client->scheme_request(m_window, read->scheme, std::move(read->request), std::move(respond));
+    // The shell's command runs from the main loop, after this callback: a
+    // command may run a modal loop (a popup menu), which must never run
+    // inside an engine callback. Dropping the responder answers 500.
+    auto work = std::make_shared<EngineRequest>(std::move(*read));
+    m_window.backend().post_to_main([self = std::weak_ptr<WebView2Host*>(m_self), document = m_document, work, respond]() mutable {
+        auto host = self.lock();
+        if (!host || (*host)->m_closed || (*host)->m_document != document)
+            return;
+        if (auto* shell = (*host)->m_window.client())
+            shell->scheme_request((*host)->m_window, work->scheme, std::move(work->request), std::move(respond));
+    });
     return S_OK;
 }
 
@@ -269,12 +322,46 @@ HRESULT WebView2Host::message_received(ICoreWebView2WebMessageReceivedEventArgs*
         return S_OK;
     std::string message = wide_to_utf8(text);
     CoTaskMemFree(text);
-    client->message_posted(m_window, std::move(message), std::move(document_address));
+    // Handled from the main loop, as requests are; a message whose document
+    // was replaced meanwhile has nobody to answer.
+    m_window.backend().post_to_main([self = std::weak_ptr<WebView2Host*>(m_self), document = m_document, message = std::move(message),
+                                        document_address = std::move(document_address)]() mutable {
+        auto host = self.lock();
+        if (!host || (*host)->m_closed || (*host)->m_document != document)
+            return;
+        if (auto* shell = (*host)->m_window.client())
+            shell->message_posted((*host)->m_window, std::move(message), std::move(document_address));
+    });
     return S_OK;
 }
 
-void WebView2Host::document_committed()
+void WebView2Host::navigation_started(ICoreWebView2NavigationStartingEventArgs* arguments)
 {
+    UINT64 navigation = 0;
+    if (arguments && SUCCEEDED(arguments->get_NavigationId(&navigation)))
+        m_navigation.started(navigation);
+}
+
+void WebView2Host::navigation_completed(ICoreWebView2NavigationCompletedEventArgs* arguments)
+{
+    UINT64 navigation = 0;
+    if (!arguments || FAILED(arguments->get_NavigationId(&navigation)))
+        return;
+    // Ended without a new document: the one shown stayed, and gets what was
+    // held for it.
+    for (auto const& script : m_navigation.completed(navigation)) {
+        if (m_closed)
+            return;
+        m_web_view->ExecuteScript(script.c_str(), nullptr);
+    }
+}
+
+void WebView2Host::document_committed(ICoreWebView2ContentLoadingEventArgs* arguments)
+{
+    UINT64 navigation = 0;
+    if (arguments && SUCCEEDED(arguments->get_NavigationId(&navigation)))
+        m_navigation.committed(navigation);
+    ++m_document;
     LPWSTR source = nullptr;
     if (SUCCEEDED(m_web_view->get_Source(&source)) && source)
         m_document_address = wide_to_utf8(source);
@@ -301,7 +388,7 @@ HRESULT WebView2Host::accelerator_pressed(ICoreWebView2AcceleratorKeyPressedEven
     message.message = kind == COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN ? WM_KEYDOWN : WM_SYSKEYDOWN;
     message.wParam = key;
     message.lParam = lparam;
-    if (m_window.backend().win32_menus().translate_accelerator(message))
+    if (m_window.backend().win32_menus().translate_accelerator_later(message))
         arguments->put_Handled(TRUE);
     return S_OK;
 }
@@ -311,8 +398,14 @@ void WebView2Host::evaluate_script(std::string const& script)
     // Before the first navigation there is no page to run it in.
     if (m_closed || !m_navigated)
         return;
-    if (auto wide = utf8_to_wide(script))
-        m_web_view->ExecuteScript(wide->c_str(), nullptr);
+    auto wide = utf8_to_wide(script);
+    if (!wide)
+        return;
+    // Between a navigation's start and its commit the engine would run it in
+    // the next document.
+    if (m_navigation.open())
+        return m_navigation.hold(std::move(*wide));
+    m_web_view->ExecuteScript(wide->c_str(), nullptr);
 }
 
 void WebView2Host::client_area_changed()
@@ -347,6 +440,7 @@ void WebView2Host::close()
     if (m_closed)
         return;
     m_closed = true;
+    m_navigation.clear();
     if (m_controller)
         m_controller->Close();
     m_web_view.Reset();

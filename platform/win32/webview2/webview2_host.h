@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/win32/webview2/navigation_window.h"
 #include "platform/win32/webview2/webview2_sdk.h"
 #include "platform/win32/webview_host.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,11 +49,13 @@ private:
         std::optional<std::wstring> user_agent;
     };
 
-    WebView2Host(Win32Window& window)
-        : m_window(window)
+    WebView2Host(WebView2Environments& environments, Win32Window& window)
+        : m_environments(environments)
+        , m_window(window)
     {
     }
 
+    void start_environment();
     void environment_ready(HRESULT, ICoreWebView2Environment*);
     void controller_ready(HRESULT, ICoreWebView2Controller*);
     HRESULT configure();
@@ -61,10 +66,17 @@ private:
     HRESULT resource_requested(ICoreWebView2WebResourceRequestedEventArgs*);
     HRESULT message_received(ICoreWebView2WebMessageReceivedEventArgs*);
     HRESULT accelerator_pressed(ICoreWebView2AcceleratorKeyPressedEventArgs*);
-    void document_committed();
+    void navigation_started(ICoreWebView2NavigationStartingEventArgs*);
+    void navigation_completed(ICoreWebView2NavigationCompletedEventArgs*);
+    void document_committed(ICoreWebView2ContentLoadingEventArgs*);
     void cover_engine_windows();
 
+    WebView2Environments& m_environments;
     Win32Window& m_window;
+    std::optional<std::string> m_data_folder;
+    std::string m_browser_arguments;
+    // A failed controller is retried once, from a new environment.
+    bool m_retried { false };
     // Engine callbacks hold a weak reference to this: a window may be
     // destroyed before the engine answers.
     std::shared_ptr<WebView2Host*> m_self { std::make_shared<WebView2Host*>(this) };
@@ -76,6 +88,10 @@ private:
     bool m_visible { true };
     bool m_navigated { false };
     std::optional<std::string> m_document_address;
+    // Counts the committed documents: a request or message handed to the
+    // main loop is dropped when its document was replaced meanwhile.
+    uint64_t m_document { 0 };
+    NavigationWindow m_navigation;
     bool m_closed { false };
 
     ComPtr<ICoreWebView2Environment> m_environment;

@@ -1,4 +1,5 @@
 #include "engine_objects.h"
+#include "reentrancy.h"
 
 #include <oleidl.h>
 
@@ -9,6 +10,35 @@ namespace scripted_engine {
 namespace {
 
 Controller* g_controller = nullptr;
+
+// A creation that ends when its parent window is destroyed: the completion
+// handler runs with E_ABORT inside DestroyWindow, before the parent's own
+// window procedure sees WM_DESTROY.
+HWND g_aborting_parent = nullptr;
+Held<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> g_aborting;
+HHOOK g_destroy_hook = nullptr;
+
+LRESULT CALLBACK on_window_message(int code, WPARAM wparam, LPARAM lparam)
+{
+    auto* message = reinterpret_cast<CWPSTRUCT*>(lparam);
+    if (code >= 0 && message && message->message == WM_DESTROY && message->hwnd == g_aborting_parent) {
+        g_aborting_parent = nullptr;
+        auto handler = g_aborting;
+        g_aborting = {};
+        log({ { "event", "controller_aborted" } });
+        HandlerScope scope("CreateCoreWebView2ControllerCompleted");
+        handler->Invoke(E_ABORT, nullptr);
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+void abort_when_destroyed(HWND parent, Held<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> handler)
+{
+    g_aborting_parent = parent;
+    g_aborting = std::move(handler);
+    if (!g_destroy_hook)
+        g_destroy_hook = SetWindowsHookExW(WH_CALLWNDPROC, on_window_message, nullptr, GetCurrentThreadId());
+}
 
 // What the real engine does with files dropped on its own window: takes
 // them (and would open them in place of the page).
@@ -136,29 +166,72 @@ HRESULT WebView::get_Source(LPWSTR* uri)
 HRESULT WebView::Navigate(LPCWSTR uri)
 {
     log({ { "event", "navigate" }, { "uri", narrow(uri) } });
-    m_source = uri;
+    m_navigate_called = true;
     std::wstring address = uri;
     AddRef();
+    // NavigationStarting follows some time after the call.
     later([this, address] {
-        auto* arguments = new NavigationArgs(address);
-        for (auto const& handler : m_navigation_handlers)
-            handler->Invoke(this, arguments);
-        arguments->Release();
-        // The new document commits: its content starts loading.
-        auto* loading = new ContentLoadingArgs();
-        for (auto const& handler : m_content_handlers)
-            handler->Invoke(this, loading);
-        loading->Release();
+        start_navigation(address, true, 30);
         Release();
     });
     return S_OK;
+}
+
+void WebView::start_navigation(std::wstring uri, bool commits, DWORD after)
+{
+    // A navigation that starts while another is on its way replaces it.
+    if (m_navigation) {
+        auto replaced = *m_navigation;
+        replaced.commits = false;
+        end_navigation(replaced);
+    }
+    m_navigation = Navigation { ++m_navigations_started, std::move(uri), commits, GetTickCount() + after };
+    log({ { "event", "navigation_starting" }, { "uri", narrow(m_navigation->uri.c_str()) }, { "navigation", m_navigation->id } });
+    auto* arguments = new NavigationArgs(m_navigation->uri, m_navigation->id);
+    for (auto const& handler : m_navigation_handlers) {
+        HandlerScope scope("NavigationStarting");
+        handler->Invoke(this, arguments);
+    }
+    arguments->Release();
+}
+
+void WebView::advance()
+{
+    if (m_navigation && GetTickCount() >= m_navigation->due)
+        end_navigation(*m_navigation);
+}
+
+void WebView::end_navigation(Navigation navigation)
+{
+    m_navigation.reset();
+    if (navigation.commits) {
+        // The new document commits: its address is the web view's, and its
+        // content starts loading.
+        m_document = ++m_documents_made;
+        m_source = navigation.uri;
+        log({ { "event", "content_loading" }, { "document", m_document }, { "navigation", navigation.id } });
+        auto* loading = new ContentLoadingArgs(navigation.id);
+        for (auto const& handler : m_content_handlers) {
+            HandlerScope scope("ContentLoading");
+            handler->Invoke(this, loading);
+        }
+        loading->Release();
+    }
+    log({ { "event", "navigation_completed" }, { "committed", navigation.commits }, { "document", m_document },
+        { "navigation", navigation.id } });
+    auto* completed = new NavigationCompletedArgs(navigation.id, navigation.commits);
+    for (auto const& handler : m_completed_handlers) {
+        HandlerScope scope("NavigationCompleted");
+        handler->Invoke(this, completed);
+    }
+    completed->Release();
 }
 
 HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
     LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler)
 {
     std::string text = narrow(script);
-    log({ { "event", "script" }, { "text", text }, { "navigated", navigated() } });
+    log({ { "event", "script" }, { "text", text }, { "navigated", m_navigate_called } });
     // The page's bridge holds the run's invocation key; a page's own calls
     // present it, so the scenario's requests may too.
     static constexpr char marker[] = "invokeKey = JSON.parse('\"";
@@ -167,19 +240,29 @@ HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
     int id = ++m_scripts;
     Held<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> held(handler);
     later([held, id] {
-        if (held)
-            held->Invoke(S_OK, widen("script-" + std::to_string(id)).c_str());
+        if (!held)
+            return;
+        HandlerScope scope("AddScriptToExecuteOnDocumentCreatedCompleted");
+        held->Invoke(S_OK, widen("script-" + std::to_string(id)).c_str());
     });
     return S_OK;
 }
 
 HRESULT WebView::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler)
 {
-    log({ { "event", "execute" }, { "text", narrow(script) } });
+    // Once a navigation has started, a script runs in the document that
+    // navigation makes, around the time its content starts loading; a
+    // navigation that never commits makes none, and the script is lost.
+    nlohmann::json document = m_document;
+    if (m_navigation)
+        document = m_navigation->commits ? nlohmann::json(m_documents_made + 1) : nlohmann::json();
+    log({ { "event", "execute" }, { "text", narrow(script) }, { "document", document } });
     Held<ICoreWebView2ExecuteScriptCompletedHandler> held(handler);
     later([held] {
-        if (held)
-            held->Invoke(S_OK, L"null");
+        if (!held)
+            return;
+        HandlerScope scope("ExecuteScriptCompleted");
+        held->Invoke(S_OK, L"null");
     });
     return S_OK;
 }
@@ -219,6 +302,13 @@ HRESULT WebView::add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* han
     return S_OK;
 }
 
+HRESULT WebView::add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler, EventRegistrationToken* token)
+{
+    m_completed_handlers.emplace_back(handler);
+    token->value = static_cast<int64_t>(m_completed_handlers.size());
+    return S_OK;
+}
+
 HRESULT WebView::add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* handler, EventRegistrationToken* token)
 {
     log({ { "event", "download_handler" } });
@@ -238,20 +328,26 @@ bool WebView::matches_filter(std::wstring const& uri) const
 
 void WebView::fire_resource_requested(ICoreWebView2WebResourceRequestedEventArgs* arguments)
 {
-    for (auto const& handler : m_resource_handlers)
+    for (auto const& handler : m_resource_handlers) {
+        HandlerScope scope("WebResourceRequested");
         handler->Invoke(this, arguments);
+    }
 }
 
 void WebView::fire_message(ICoreWebView2WebMessageReceivedEventArgs* arguments)
 {
-    for (auto const& handler : m_message_handlers)
+    for (auto const& handler : m_message_handlers) {
+        HandlerScope scope("WebMessageReceived");
         handler->Invoke(this, arguments);
+    }
 }
 
 void WebView::fire_download_starting(ICoreWebView2DownloadStartingEventArgs* arguments)
 {
-    for (auto const& handler : m_download_handlers)
+    for (auto const& handler : m_download_handlers) {
+        HandlerScope scope("DownloadStarting");
         handler->Invoke(this, arguments);
+    }
 }
 
 // ---- the controller
@@ -302,7 +398,12 @@ HRESULT Controller::put_ZoomFactor(double factor)
 
 HRESULT Controller::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason)
 {
-    log({ { "event", "focus" }, { "reason", static_cast<int>(reason) } });
+    // The engine's window takes the keyboard focus; the log says whether
+    // the window around it was the active one then.
+    log({ { "event", "focus" }, { "reason", static_cast<int>(reason) },
+        { "window_active", GetActiveWindow() == GetAncestor(m_parent, GA_ROOT) } });
+    if (IsWindow(m_view))
+        SetFocus(m_view);
     return S_OK;
 }
 
@@ -315,8 +416,10 @@ HRESULT Controller::add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressed
 
 bool Controller::fire_accelerator(ICoreWebView2AcceleratorKeyPressedEventArgs* arguments)
 {
-    for (auto const& handler : m_accelerator_handlers)
+    for (auto const& handler : m_accelerator_handlers) {
+        HandlerScope scope("AcceleratorKeyPressed");
         handler->Invoke(this, arguments);
+    }
     BOOL handled = FALSE;
     arguments->get_Handled(&handled);
     return handled != FALSE;
@@ -375,7 +478,25 @@ HRESULT Environment::CreateCoreWebView2Controller(HWND parent, ICoreWebView2Crea
 {
     log({ { "event", "controller" }, { "parent_is_window", IsWindow(parent) != FALSE } });
     Held<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> held(handler);
-    later([held, parent] {
+    auto& script = creation_script();
+    if (script.close_during_controller) {
+        script.close_during_controller = false;
+        abort_when_destroyed(parent, held);
+        PostMessageW(GetAncestor(parent, GA_ROOT), WM_CLOSE, 0, 0);
+        return S_OK;
+    }
+    HRESULT result = S_OK;
+    if (!script.controllers.empty()) {
+        result = script.controllers.front();
+        script.controllers.pop_front();
+    }
+    later([held, parent, result] {
+        HandlerScope scope("CreateCoreWebView2ControllerCompleted");
+        if (FAILED(result)) {
+            log({ { "event", "controller_failed" }, { "result", static_cast<unsigned long>(result) } });
+            held->Invoke(result, nullptr);
+            return;
+        }
         auto* controller = new Controller(parent, make_view(parent));
         g_controller = controller;
         held->Invoke(S_OK, controller);

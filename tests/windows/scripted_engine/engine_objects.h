@@ -9,7 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,23 @@ void log(nlohmann::json entry);
 // Runs `work` on the main thread once the current engine call has returned,
 // as the real engine calls its completion handlers.
 void later(std::function<void()> work);
+
+// What creation gives, as the scenario's "engine" header says: each
+// environment or controller creation takes the next result (success once
+// they run out); an environment's failure is either returned by the loader
+// itself or handed to the completion handler.
+struct CreationResult {
+    HRESULT result { S_OK };
+    bool returned { false };
+};
+struct CreationScript {
+    std::deque<CreationResult> environments;
+    std::deque<HRESULT> controllers;
+    // The window is asked to close while its controller is being created;
+    // the creation then ends with E_ABORT, inside the DestroyWindow call.
+    bool close_during_controller { false };
+};
+CreationScript& creation_script();
 
 std::string narrow(LPCWSTR text);
 std::wstring widen(std::string const& text);
@@ -40,7 +59,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_AreDefaultScriptDialogsEnabled(BOOL* areDefaultScriptDialogsEnabled) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE put_AreDefaultScriptDialogsEnabled(BOOL areDefaultScriptDialogsEnabled) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_IsStatusBarEnabled(BOOL* isStatusBarEnabled) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL isStatusBarEnabled) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL value) override { return record("status_bar_enabled", value); }
     HRESULT STDMETHODCALLTYPE get_AreDevToolsEnabled(BOOL* areDevToolsEnabled) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_AreDefaultContextMenusEnabled(BOOL* enabled) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL enabled) override { return E_NOTIMPL; }
@@ -98,11 +117,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE remove_HistoryChanged(EventRegistrationToken token) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE add_NavigationCompleted(
-        ICoreWebView2NavigationCompletedEventHandler* eventHandler, EventRegistrationToken* token) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken token) override { return E_NOTIMPL; }
+        ICoreWebView2NavigationCompletedEventHandler* handler, EventRegistrationToken* token) override;
+    HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(
         ICoreWebView2NavigationStartingEventHandler* eventHandler, EventRegistrationToken* token) override
     {
@@ -231,17 +247,42 @@ public:
     void fire_message(ICoreWebView2WebMessageReceivedEventArgs*);
     void fire_download_starting(ICoreWebView2DownloadStartingEventArgs*);
     std::string const& invocation_key() const { return m_invocation_key; }
-    bool navigated() const { return !m_source.empty(); }
+    // Once the first document has committed.
+    bool navigated() const { return m_document > 0; }
+    // A navigation of the top-level document, as a page's `location =` or
+    // a link starts it: NavigationStarting now, then, `after` milliseconds
+    // later, the commit of a new document (ContentLoading, then
+    // NavigationCompleted) or, when it never commits (it became a
+    // download), NavigationCompleted alone, the old document staying.
+    void start_navigation(std::wstring uri, bool commits, DWORD after);
+    // Ends a navigation that is due; called on every tick.
+    void advance();
 
 private:
+    struct Navigation {
+        UINT64 id;
+        std::wstring uri;
+        bool commits;
+        DWORD due;
+    };
+    void end_navigation(Navigation);
+
     Settings* m_settings { nullptr };
+    // The committed document's address.
     std::wstring m_source;
+    bool m_navigate_called { false };
+    // Documents are numbered from 1 in the order they commit; 0 is none.
+    int m_document { 0 };
+    int m_documents_made { 0 };
+    std::optional<Navigation> m_navigation;
+    UINT64 m_navigations_started { 0 };
     std::vector<std::wstring> m_filters;
     std::string m_invocation_key;
     std::vector<Held<ICoreWebView2WebResourceRequestedEventHandler>> m_resource_handlers;
     std::vector<Held<ICoreWebView2WebMessageReceivedEventHandler>> m_message_handlers;
     std::vector<Held<ICoreWebView2NavigationStartingEventHandler>> m_navigation_handlers;
     std::vector<Held<ICoreWebView2ContentLoadingEventHandler>> m_content_handlers;
+    std::vector<Held<ICoreWebView2NavigationCompletedEventHandler>> m_completed_handlers;
     std::vector<Held<ICoreWebView2DownloadStartingEventHandler>> m_download_handlers;
     int m_scripts { 0 };
 };
@@ -374,9 +415,10 @@ public:
 
 class NavigationArgs final : public ComObject<ICoreWebView2NavigationStartingEventArgs> {
 public:
-    explicit NavigationArgs(std::wstring uri)
+    NavigationArgs(std::wstring uri, UINT64 id)
         : ComObject({ &IID_ICoreWebView2NavigationStartingEventArgs })
         , m_uri(std::move(uri))
+        , m_id(id)
     {
     }
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copy_out(m_uri, uri); }
@@ -385,16 +427,22 @@ public:
     HRESULT STDMETHODCALLTYPE get_RequestHeaders(ICoreWebView2HttpRequestHeaders** requestHeaders) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* navigationId) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override
+    {
+        *id = m_id;
+        return S_OK;
+    }
 
 private:
     std::wstring m_uri;
+    UINT64 m_id;
 };
 
 class ContentLoadingArgs final : public ComObject<ICoreWebView2ContentLoadingEventArgs> {
 public:
-    ContentLoadingArgs()
+    explicit ContentLoadingArgs(UINT64 id)
         : ComObject({ &IID_ICoreWebView2ContentLoadingEventArgs })
+        , m_id(id)
     {
     }
     HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* error_page) override
@@ -404,9 +452,41 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override
     {
-        *id = 1;
+        *id = m_id;
         return S_OK;
     }
+
+private:
+    UINT64 m_id;
+};
+
+class NavigationCompletedArgs final : public ComObject<ICoreWebView2NavigationCompletedEventArgs> {
+public:
+    NavigationCompletedArgs(UINT64 id, bool success)
+        : ComObject({ &IID_ICoreWebView2NavigationCompletedEventArgs })
+        , m_id(id)
+        , m_success(success)
+    {
+    }
+    HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) override
+    {
+        *success = m_success;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* status) override
+    {
+        *status = m_success ? COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN : COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override
+    {
+        *id = m_id;
+        return S_OK;
+    }
+
+private:
+    UINT64 m_id;
+    bool m_success;
 };
 
 // The controller the host created last; the scenario drives it.

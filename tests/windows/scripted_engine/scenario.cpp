@@ -17,10 +17,28 @@
 //       in the web view
 //   {"download": {"suggested": path}}   a download starts, with the engine's
 //       suggested path; logs the path and the choices the host made
+//   {"navigate": {"uri", "commits": bool, "after": milliseconds}}
+//       the page navigates its top-level document: NavigationStarting now,
+//       the commit of a new document (or, when "commits" is false, the end
+//       of a navigation that made none, such as a download) `after` later;
+//       the steps go on meanwhile. Documents are numbered from 1 in the log
+//       ("content_loading", and "execute": the document a script runs in)
 //   {"wait": milliseconds}
 //   {"close": true}   asks the host's window to close
+//
+// The file holds either the list of steps or an object: {"steps": [...],
+// "engine": {...}}, where the engine header scripts creation:
+//   "environments": [{"result": HRESULT, "returned": bool}, ...]
+//       what each environment creation gives in turn (then success); a
+//       returned failure comes from the loader's call itself, any other
+//       through the completion handler
+//   "controllers": [HRESULT, ...]   what each controller creation gives
+//   "close_during_controller": true   the window is asked to close while
+//       its controller is being created (which then ends with E_ABORT)
+// HRESULTs are numbers or hexadecimal strings ("0x80070002").
 
 #include "engine_objects.h"
+#include "reentrancy.h"
 #include "../dropped_files_medium.h"
 
 #include <shlobj.h>
@@ -484,6 +502,12 @@ void play(nlohmann::json const& step)
         arguments->Release();
         return;
     }
+    if (step.contains("navigate")) {
+        auto const& navigation = step["navigate"];
+        current_controller()->web_view().start_navigation(
+            widen(navigation.at("uri").get<std::string>()), navigation.value("commits", true), navigation.value("after", 200));
+        return;
+    }
     if (step.contains("wait")) {
         g_scenario.resume_at = GetTickCount() + step["wait"].get<DWORD>();
         return;
@@ -501,6 +525,8 @@ void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD)
 
     auto& scenario = g_scenario;
     auto* controller = current_controller();
+    if (controller)
+        controller->web_view().advance();
     if (!controller || !controller->web_view().navigated())
         return;
     if (!scenario.started) {
@@ -532,6 +558,23 @@ void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD)
     }
 }
 
+HRESULT hresult_of(nlohmann::json const& value)
+{
+    if (value.is_string())
+        return static_cast<HRESULT>(std::stoul(value.get<std::string>(), nullptr, 0));
+    return static_cast<HRESULT>(value.get<long long>());
+}
+
+void read_engine_header(nlohmann::json const& engine)
+{
+    auto& script = creation_script();
+    for (auto const& each : engine.value("environments", nlohmann::json::array()))
+        script.environments.push_back({ hresult_of(each.at("result")), each.value("returned", false) });
+    for (auto const& each : engine.value("controllers", nlohmann::json::array()))
+        script.controllers.push_back(hresult_of(each));
+    script.close_during_controller = engine.value("close_during_controller", false);
+}
+
 void start()
 {
     static bool started = false;
@@ -547,10 +590,14 @@ void start()
         for (size_t read; (read = std::fread(chunk, 1, sizeof(chunk), file)) > 0;)
             text.append(chunk, read);
         std::fclose(file);
-        g_scenario.steps = nlohmann::json::parse(text, nullptr, false);
-        if (!g_scenario.steps.is_array())
-            g_scenario.steps = nlohmann::json::array();
+        auto scenario = nlohmann::json::parse(text, nullptr, false);
+        if (scenario.is_object()) {
+            read_engine_header(scenario.value("engine", nlohmann::json::object()));
+            scenario = scenario.value("steps", nlohmann::json::array());
+        }
+        g_scenario.steps = scenario.is_array() ? scenario : nlohmann::json::array();
     }
+    watch_message_loops();
     SetTimer(nullptr, 0, 10, tick);
 }
 
@@ -563,6 +610,12 @@ void log(nlohmann::json entry)
     auto line = entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     std::fwrite(line.data(), 1, line.size(), g_log);
     std::fflush(g_log);
+}
+
+CreationScript& creation_script()
+{
+    static CreationScript script;
+    return script;
 }
 
 void later(std::function<void()> work)
@@ -589,9 +642,26 @@ extern "C" HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(PCWST
     if (options && SUCCEEDED(options->get_TargetCompatibleBrowserVersion(&text)))
         entry["target_version"] = narrow(text);
     CoTaskMemFree(text);
+    CreationResult outcome;
+    auto& script = creation_script();
+    if (!script.environments.empty()) {
+        outcome = script.environments.front();
+        script.environments.pop_front();
+    }
+    if (FAILED(outcome.result))
+        entry["result"] = static_cast<unsigned long>(outcome.result);
     log(entry);
+    // A failure the loader finds itself is returned, and the handler is
+    // never called.
+    if (FAILED(outcome.result) && outcome.returned)
+        return outcome.result;
     Held<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> held(handler);
-    later([held] {
+    later([held, outcome] {
+        HandlerScope scope("CreateCoreWebView2EnvironmentCompleted");
+        if (FAILED(outcome.result)) {
+            held->Invoke(outcome.result, nullptr);
+            return;
+        }
         auto* environment = new Environment();
         held->Invoke(S_OK, environment);
         environment->Release();
