@@ -6,10 +6,12 @@
 // host. Members the host has no use for answer E_NOTIMPL.
 
 #include "com_object.h"
+#include "later_web_view_members.h"
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,17 @@ void log(nlohmann::json entry);
 // Runs `work` on the main thread once the current engine call has returned,
 // as the real engine calls its completion handlers.
 void later(std::function<void()> work);
+
+// Engine objects belong to the thread that made the engine (the host's UI
+// thread), as the real engine's do. A call made on any other thread is
+// logged ("wrong_thread") and must then fail with RPC_E_WRONG_THREAD.
+void adopt_engine_thread();
+bool on_engine_thread(char const* call);
+
+// Where a page request comes from, as the scenario names it: "top",
+// "same-origin-frame", "cross-origin-frame", "dedicated-worker",
+// "shared-worker" or "service-worker".
+COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source_kind_of(std::string const& source);
 
 std::string narrow(LPCWSTR text);
 std::wstring widen(std::string const& text);
@@ -58,10 +71,14 @@ private:
     }
 };
 
-class WebView final : public ComObject<ICoreWebView2_4> {
+class WebView final : public LaterWebViewMembers {
 public:
     WebView()
-        : ComObject({ &IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3, &IID_ICoreWebView2_4 })
+        : LaterWebViewMembers({ &IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3, &IID_ICoreWebView2_4, &IID_ICoreWebView2_5,
+            &IID_ICoreWebView2_6, &IID_ICoreWebView2_7, &IID_ICoreWebView2_8, &IID_ICoreWebView2_9, &IID_ICoreWebView2_10,
+            &IID_ICoreWebView2_11, &IID_ICoreWebView2_12, &IID_ICoreWebView2_13, &IID_ICoreWebView2_14, &IID_ICoreWebView2_15,
+            &IID_ICoreWebView2_16, &IID_ICoreWebView2_17, &IID_ICoreWebView2_18, &IID_ICoreWebView2_19, &IID_ICoreWebView2_20,
+            &IID_ICoreWebView2_21, &IID_ICoreWebView2_22 })
     {
     }
     ~WebView() override;
@@ -73,6 +90,8 @@ public:
         LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override;
     HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override;
     HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
+    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+        LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override;
     HRESULT STDMETHODCALLTYPE add_WebResourceRequested(
         ICoreWebView2WebResourceRequestedEventHandler* handler, EventRegistrationToken* token) override;
     HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken) override { return S_OK; }
@@ -226,7 +245,10 @@ public:
     HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventRegistrationToken) override { return S_OK; }
 
     // What the scenario fires.
-    bool matches_filter(std::wstring const& uri) const;
+    // Whether a request for `uri` from `source` (see source_kind_of) raises
+    // WebResourceRequested. The deprecated filter sees only the main frame,
+    // its same-origin frames and their dedicated workers.
+    bool matches_filter(std::wstring const& uri, std::string const& source) const;
     void fire_resource_requested(ICoreWebView2WebResourceRequestedEventArgs*);
     void fire_message(ICoreWebView2WebMessageReceivedEventArgs*);
     void fire_download_starting(ICoreWebView2DownloadStartingEventArgs*);
@@ -236,7 +258,13 @@ public:
 private:
     Settings* m_settings { nullptr };
     std::wstring m_source;
-    std::vector<std::wstring> m_filters;
+    struct Filter {
+        std::wstring uri;
+        COREWEBVIEW2_WEB_RESOURCE_CONTEXT context;
+        // Nothing for the deprecated filter.
+        std::optional<COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS> kinds;
+    };
+    std::vector<Filter> m_filters;
     std::string m_invocation_key;
     std::vector<Held<ICoreWebView2WebResourceRequestedEventHandler>> m_resource_handlers;
     std::vector<Held<ICoreWebView2WebMessageReceivedEventHandler>> m_message_handlers;
@@ -329,16 +357,20 @@ private:
 };
 
 // A response the host made; the scenario logs it once the request is complete.
+// The engine reads its content only once the request is complete, on a
+// thread of its own (read_content).
 class Response final : public ComObject<ICoreWebView2WebResourceResponse> {
 public:
-    Response(int status, std::string reason, std::string headers, std::string body)
+    Response(int status, std::string reason, std::string headers, IStream* content)
         : ComObject({ &IID_ICoreWebView2WebResourceResponse })
         , status(status)
         , reason(std::move(reason))
         , headers(std::move(headers))
-        , body(std::move(body))
+        , m_content(content)
     {
     }
+    // Reads the content on another thread; once only.
+    void read_content();
     HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE put_Content(IStream* content) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpResponseHeaders** headers) override { return E_NOTIMPL; }
@@ -351,6 +383,9 @@ public:
     std::string reason;
     std::string headers;
     std::string body;
+
+private:
+    Held<IStream> m_content;
 };
 
 class Environment final : public ComObject<ICoreWebView2Environment> {
