@@ -365,6 +365,18 @@ TEST(ScriptedEngine, NoRequestToTheShellsAddressesReachesTheNetwork)
     }
 }
 
+// Without the filter that hears every frame, frames of other origins would
+// send the invocation key to the network: such a runtime gets no page.
+TEST(ScriptedEngine, ARuntimeWithoutPerSourceFiltersLoadsNoPage)
+{
+    SetEnvironmentVariableW(L"CASEMENT_SCRIPTED_ENGINE_RUNTIME", L"before-22");
+    auto run = run_program(nlohmann::json::array({ { { "close", true } } }));
+    SetEnvironmentVariableW(L"CASEMENT_SCRIPTED_ENGINE_RUNTIME", nullptr);
+    EXPECT_EQ(run.exit_code, 101u);
+    EXPECT_TRUE(run.all("navigate").empty());
+    EXPECT_TRUE(run.all("filter").empty());
+}
+
 TEST(ScriptedEngine, DroppedFilesReachThePageAndNotTheEngine)
 {
     auto listen

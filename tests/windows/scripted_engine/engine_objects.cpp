@@ -153,6 +153,17 @@ WebView::~WebView()
         m_settings->Release();
 }
 
+HRESULT WebView::QueryInterface(REFIID id, void** object)
+{
+    wchar_t runtime[16] {};
+    GetEnvironmentVariableW(L"CASEMENT_SCRIPTED_ENGINE_RUNTIME", runtime, 16);
+    if (object && IsEqualIID(id, IID_ICoreWebView2_22) && lstrcmpW(runtime, L"before-22") == 0) {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    return LaterWebViewMembers::QueryInterface(id, object);
+}
+
 HRESULT WebView::get_Settings(ICoreWebView2Settings** settings)
 {
     if (!m_settings)

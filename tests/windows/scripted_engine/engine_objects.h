@@ -83,6 +83,9 @@ public:
     }
     ~WebView() override;
 
+    // An older runtime, as CASEMENT_SCRIPTED_ENGINE_RUNTIME=before-22 asks,
+    // has no ICoreWebView2_22.
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override;
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
     HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
