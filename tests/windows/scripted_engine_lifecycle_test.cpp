@@ -307,6 +307,10 @@ TEST(ScriptedEngineLifecycle, CreationFailuresAreShownToTheUser)
         { "controller fails twice", controllers({ kFail, kFail }), Shown::ErrorDialog, 101, 2, 2 },
         { "controller invalid state", controllers({ kInvalidState }), Shown::ErrorDialog, 101, 1, 1 },
         { "window closed during creation", { { "close_during_controller", true } }, Shown::Nothing, 0, 1, 1 },
+        // Without the filter that hears every frame and worker, frames of
+        // other origins would send the invocation key to the network: such a
+        // runtime gets no page.
+        { "runtime without per-source filters", { { "older_runtime", true } }, Shown::ErrorDialog, 101, 1, 1 },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,6 +318,10 @@ TEST(ScriptedEngineLifecycle, CreationFailuresAreShownToTheUser)
         EXPECT_EQ(run.exit_code, c.exit_code);
         EXPECT_EQ(run.all("environment").size(), c.environments);
         EXPECT_EQ(run.all("controller").size(), c.controllers);
+        if (c.shown != Shown::Nothing) {
+            EXPECT_TRUE(run.all("navigate").empty());
+            EXPECT_TRUE(run.all("filter").empty());
+        }
         size_t expected_dialogs = c.shown == Shown::Nothing ? 0 : 1;
         EXPECT_EQ(run.dialogs.size(), expected_dialogs);
         for (auto const& nested : run.all("nested_message_loop"))
@@ -326,9 +334,10 @@ TEST(ScriptedEngineLifecycle, CreationFailuresAreShownToTheUser)
         EXPECT_EQ(runtime_dialog, c.shown == Shown::RuntimeDialog) << dialog.texts;
         if (c.shown == Shown::ErrorDialog) {
             char code[16];
-            std::snprintf(code, sizeof(code), "0x%08lX",
-                c.engine.contains("controllers") ? c.engine["controllers"].back().get<unsigned long>()
-                                                 : c.engine["environments"][0]["result"].get<unsigned long>());
+            unsigned long expected = c.engine.contains("older_runtime") ? 0x80004002ul // E_NOINTERFACE
+                : c.engine.contains("controllers")                      ? c.engine["controllers"].back().get<unsigned long>()
+                                                                        : c.engine["environments"][0]["result"].get<unsigned long>();
+            std::snprintf(code, sizeof(code), "0x%08lX", expected);
             EXPECT_NE(dialog.texts.find(code), std::string::npos) << dialog.texts;
         }
     }

@@ -97,6 +97,14 @@ Run run_program(nlohmann::json const& steps)
         run.log.push_back(nlohmann::json::parse(line));
     DeleteFileW(scenario.c_str());
     DeleteFileW(log.c_str());
+    // For a look at what the engine saw: every entry, shortened.
+    if (std::getenv("SCRIPTED_ENGINE_PRINT_LOG")) {
+        for (auto const& entry : run.log)
+            std::fprintf(stderr, "log: %s\n", entry.dump().substr(0, 300).c_str());
+    }
+    // Engine objects are the UI thread's alone.
+    for (auto const& entry : run.all("wrong_thread"))
+        ADD_FAILURE() << "an engine call off the engine's thread: " << entry.dump();
     return run;
 }
 
@@ -145,8 +153,11 @@ TEST(ScriptedEngine, CreatesTheWebViewAsTheWindowEntrySays)
     for (auto const& filter : run.all("filter")) {
         filters.push_back(filter["uri"]);
         EXPECT_EQ(filter["context"], 0); // every kind of request
+        EXPECT_EQ(filter.value("source_kinds", 0u), 0xFFFFFFFFu); // from every frame and worker
     }
-    EXPECT_EQ(filters, (std::vector<std::string> { "http://ipc.localhost/*", "http://casement.localhost/*" }));
+    EXPECT_EQ(filters,
+        (std::vector<std::string> {
+            "http://ipc.localhost/*", "https://ipc.localhost/*", "http://casement.localhost/*", "https://casement.localhost/*" }));
 
     // The message endpoint first, then the shell's scripts in their order,
     // all of them before the one navigation, to the start address.
@@ -244,6 +255,114 @@ TEST(ScriptedEngine, AWrongKeyIsNeverExecuted)
     EXPECT_FALSE(responses[0].value("pending", false));
     EXPECT_FALSE(has_header(responses[0], "Casement-Response: ok"));
     EXPECT_EQ(responses[0]["body"].get<std::string>().find(QUILLET_VERSION), std::string::npos);
+}
+
+// A page's call as the engine hands it to the host: a fetch of a page of
+// origin `page` from `source`, with exactly the headers given.
+nlohmann::json page_fetch(std::string const& page, nlohmann::json headers, std::string const& body, std::string const& source = "top",
+    std::string const& uri = "http://ipc.localhost/plugin%3Aapp%7Cversion")
+{
+    return { { "request",
+        { { "method", "POST" }, { "uri", uri }, { "headers", std::move(headers) }, { "body", body }, { "cors", page },
+            { "source", source } } } };
+}
+
+nlohmann::json call_headers(std::optional<std::string> origin, std::string const& type = "application/json")
+{
+    nlohmann::json headers { { "Content-Type", type }, { "Casement-Invoke-Key", "{key}" }, { "Casement-Callback", "1" },
+        { "Casement-Error", "2" } };
+    if (origin)
+        headers["Origin"] = *origin;
+    return headers;
+}
+
+// The command's own answer, which only a call that ran can carry.
+bool ran(nlohmann::json const& response)
+{
+    return response.value("body", "").find(QUILLET_VERSION) != std::string::npos;
+}
+
+// A call the engine hands over without its Origin, or without the body the
+// page sent, is never run: the host answers so that the page's fetch
+// rejects, and the page then posts the call through the message channel,
+// whose sender the engine names. A zero-byte body arrives as no content
+// too, and is recovered the same way.
+TEST(ScriptedEngine, CallsHandedOverIncompleteFailThePagesFetch)
+{
+    std::string const page = QUILLET_DEV_ORIGIN;
+    auto lost_body = page_fetch(page, call_headers(page), "{\"a\":1}");
+    lost_body["request"]["content"] = "lost";
+    auto referer = call_headers(std::nullopt);
+    referer["Referer"] = page + "/";
+    struct Case {
+        char const* name;
+        nlohmann::json step;
+    };
+    Case const cases[] = {
+        { "without Origin", page_fetch(page, call_headers(std::nullopt), "{}") },
+        { "without Origin, with the page's Referer", page_fetch(page, referer, "{}") },
+        { "body lost after the preflight", lost_body },
+        { "zero-byte binary body", page_fetch(page, call_headers(page, "application/octet-stream"), "") },
+    };
+    auto steps = nlohmann::json::array();
+    // A whole call first: the page reads its answer.
+    steps.push_back(page_fetch(page, call_headers(page), "{}"));
+    for (auto const& each : cases)
+        steps.push_back(each.step);
+    steps.push_back({ { "close", true } });
+    auto run = run_program(steps);
+    EXPECT_EQ(run.exit_code, 0u);
+    EXPECT_TRUE(run.all("network").empty());
+    auto responses = run.all("response");
+    auto fetches = run.all("fetch");
+    ASSERT_EQ(responses.size(), std::size(cases) + 1);
+    ASSERT_EQ(fetches.size(), std::size(cases) + 1);
+    EXPECT_TRUE(ran(responses[0])) << responses[0];
+    EXPECT_FALSE(fetches[0]["rejected"].get<bool>()) << fetches[0];
+    EXPECT_TRUE(fetches[0]["kind_readable"].get<bool>());
+    for (size_t at = 0; at < std::size(cases); ++at) {
+        EXPECT_FALSE(ran(responses[at + 1])) << cases[at].name << ": " << responses[at + 1];
+        EXPECT_TRUE(fetches[at + 1]["rejected"].get<bool>()) << cases[at].name << ": " << responses[at + 1];
+    }
+}
+
+// Whatever frame or worker sends it, a request to the shell's addresses
+// reaches the host's handler and is answered there: none goes on to the
+// network (where any local listener would read the invocation key). Only
+// the top-level document's origin is served; workers never are.
+TEST(ScriptedEngine, NoRequestToTheShellsAddressesReachesTheNetwork)
+{
+    std::string const page = QUILLET_DEV_ORIGIN;
+    struct Case {
+        char const* source;
+        std::string origin;
+        bool served;
+        std::string uri { "http://ipc.localhost/plugin%3Aapp%7Cversion" };
+    };
+    Case const cases[] = {
+        { "top", page, true },
+        { "same-origin-frame", page, true },
+        { "dedicated-worker", page, true },
+        { "cross-origin-frame", "https://frame.example", false },
+        { "shared-worker", page, false },
+        { "service-worker", page, false },
+        // The other form of the scheme's address, which the shell never uses.
+        { "top", page, false, "https://ipc.localhost/plugin%3Aapp%7Cversion" },
+    };
+    auto steps = nlohmann::json::array();
+    for (auto const& each : cases)
+        steps.push_back(page_fetch(each.origin, call_headers(each.origin), "{}", each.source, each.uri));
+    steps.push_back({ { "close", true } });
+    auto run = run_program(steps);
+    EXPECT_EQ(run.exit_code, 0u);
+    for (auto const& leak : run.all("network"))
+        ADD_FAILURE() << "reached the network: " << leak.dump();
+    auto responses = run.all("response");
+    ASSERT_EQ(responses.size(), std::size(cases));
+    for (size_t at = 0; at < std::size(cases); ++at) {
+        EXPECT_FALSE(responses[at].value("network", false)) << cases[at].source;
+        EXPECT_EQ(ran(responses[at]), cases[at].served) << cases[at].source << " " << cases[at].uri << ": " << responses[at];
+    }
 }
 
 TEST(ScriptedEngine, DroppedFilesReachThePageAndNotTheEngine)

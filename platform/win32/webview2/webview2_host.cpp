@@ -167,11 +167,23 @@ HRESULT WebView2Host::configure()
 
     std::weak_ptr<WebView2Host*> self = m_self;
     EventRegistrationToken token {};
+    // Requests to the shell's addresses are heard from every frame, of any
+    // origin, and every worker: the older filter misses frames of other
+    // origins, whose requests, invocation key included, would go on to the
+    // network. A runtime without this filter gets no page at all. Both the
+    // http and the https form are heard, so that neither ever leaves the
+    // machine's engine; the form the shell does not use is refused.
+    auto web_view22 = query<ICoreWebView2_22>(m_web_view.Get(), IID_ICoreWebView2_22);
+    if (!web_view22)
+        return E_NOINTERFACE;
     for (auto const& scheme : m_schemes) {
-        auto filter = utf8_to_wide(scheme_filter(scheme, m_settings.https)).value_or(L"");
-        if (HRESULT result = m_web_view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
-            FAILED(result))
-            return result;
+        for (bool https : { false, true }) {
+            auto filter = utf8_to_wide(scheme_filter(scheme, https)).value_or(L"");
+            if (HRESULT result = web_view22->AddWebResourceRequestedFilterWithRequestSourceKinds(
+                    filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
+                FAILED(result))
+                return result;
+        }
     }
     HRESULT result = with_handler(ResourceRequested::make([self](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* arguments) {
         auto host = self.lock();
@@ -279,18 +291,46 @@ void WebView2Host::cover_engine_windows()
         reinterpret_cast<LPARAM>(&m_window));
 }
 
+// Every request the filters route here gets a response (refuse_request):
+// one let go without would reach the network.
 HRESULT WebView2Host::resource_requested(ICoreWebView2WebResourceRequestedEventArgs* arguments)
 {
+    if (!arguments)
+        return S_OK;
     auto* client = m_window.client();
     ComPtr<ICoreWebView2WebResourceRequest> request;
-    if (!client || !arguments || FAILED(arguments->get_Request(&request)))
+    if (!client || FAILED(arguments->get_Request(&request)) || !request) {
+        refuse_request(m_environment.Get(), arguments, 404);
         return S_OK;
+    }
+    // Shared and service workers belong to no one web view (the engine
+    // raises their requests in every web view of the environment) and
+    // never hold the invocation key: none of their requests is served. A
+    // page whose service worker relays its calls falls back to the message
+    // channel.
+    if (auto arguments2 = query<ICoreWebView2WebResourceRequestedEventArgs2>(arguments, IID_ICoreWebView2WebResourceRequestedEventArgs2)) {
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source = COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT;
+        if (FAILED(arguments2->get_RequestedSourceKind(&source)) || source != COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT) {
+            refuse_request(m_environment.Get(), arguments, 403);
+            return S_OK;
+        }
+    }
     auto read = read_engine_request(request.Get(), m_schemes, m_settings.https);
-    if (!read)
+    if (!read) {
+        refuse_request(m_environment.Get(), arguments, 404);
         return S_OK;
+    }
+    // A call without its Origin or its body is never run: the page's fetch
+    // rejects, and the page sends the call through the message channel.
+    if (!handed_over_whole(*read)) {
+        refuse_request(m_environment.Get(), arguments, 400);
+        return S_OK;
+    }
     ComPtr<ICoreWebView2Deferral> deferral;
-    if (FAILED(arguments->GetDeferral(&deferral)) || !deferral)
+    if (FAILED(arguments->GetDeferral(&deferral)) || !deferral) {
+        refuse_request(m_environment.Get(), arguments, 500);
         return S_OK;
+    }
     auto respond = deferred_responder(m_window.backend(), m_environment, arguments, std::move(deferral));
     // The shell's command runs from the main loop, after this callback: a
     // command may run a modal loop (a popup menu), which must never run

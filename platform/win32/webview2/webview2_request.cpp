@@ -46,6 +46,10 @@ char const* reason_phrase(int status)
     switch (status) {
     case 200:
         return "OK";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
     case 404:
         return "Not Found";
     case 405:
@@ -69,6 +73,8 @@ void complete(ICoreWebView2Environment* environment, ICoreWebView2WebResourceReq
     if (environment
         && SUCCEEDED(environment->CreateWebResourceResponse(body.Get(), answer.status, reason.c_str(), headers.c_str(), &response)))
         arguments->put_Response(response.Get());
+    else
+        refuse_request(environment, arguments, 500);
     deferral->Complete();
 }
 
@@ -122,6 +128,24 @@ private:
 
 } // namespace
 
+bool handed_over_whole(EngineRequest const& read)
+{
+    if (read.request.method != "POST")
+        return true;
+    bool has_origin = false;
+    for (auto const& [name, value] : read.request.headers)
+        has_origin = has_origin || (name.size() == 6 && _stricmp(name.c_str(), "Origin") == 0);
+    return has_origin && !read.content_missing;
+}
+
+void refuse_request(ICoreWebView2Environment* environment, ICoreWebView2WebResourceRequestedEventArgs* arguments, int status)
+{
+    auto reason = utf8_to_wide(reason_phrase(status)).value_or(L"");
+    ComPtr<ICoreWebView2WebResourceResponse> response;
+    if (environment && SUCCEEDED(environment->CreateWebResourceResponse(nullptr, status, reason.c_str(), L"", &response)))
+        arguments->put_Response(response.Get());
+}
+
 std::string engine_header_block(std::vector<std::pair<std::string, std::string>> const& headers)
 {
     std::string block;
@@ -173,7 +197,8 @@ std::optional<EngineRequest> read_engine_request(
             content.Reset();
             return body;
         };
-    }
+    } else
+        read.content_missing = true;
     return read;
 }
 

@@ -10,6 +10,7 @@ namespace scripted_engine {
 namespace {
 
 Controller* g_controller = nullptr;
+DWORD g_engine_thread = 0;
 
 // A creation that ends when its parent window is destroyed: the completion
 // handler runs with E_ABORT inside DestroyWindow, before the parent's own
@@ -86,25 +87,35 @@ HWND make_view(HWND parent)
     return view;
 }
 
-std::string read_all(IStream* stream)
-{
+struct StreamRead {
+    IStream* stream;
     std::string bytes;
-    if (!stream)
-        return bytes;
+};
+
+DWORD WINAPI read_all(void* data)
+{
+    auto* read = static_cast<StreamRead*>(data);
+    if (!read->stream)
+        return 0;
     char chunk[4096];
-    ULONG read = 0;
-    while (SUCCEEDED(stream->Read(chunk, sizeof(chunk), &read)) && read > 0)
-        bytes.append(chunk, read);
-    return bytes;
+    ULONG count = 0;
+    while (SUCCEEDED(read->stream->Read(chunk, sizeof(chunk), &count)) && count > 0)
+        read->bytes.append(chunk, count);
+    return 0;
 }
 
-// "*" stands for any run of characters, as in the engine's filters.
+// As in the engine's filters: "*" stands for any run of characters, "?" for
+// one, and a backslash makes the next character literal.
 bool wildcard_match(wchar_t const* pattern, wchar_t const* text)
 {
     if (*pattern == L'\0')
         return *text == L'\0';
     if (*pattern == L'*')
         return wildcard_match(pattern + 1, text) || (*text && wildcard_match(pattern, text + 1));
+    if (*pattern == L'?')
+        return *text && wildcard_match(pattern + 1, text + 1);
+    if (*pattern == L'\\' && (pattern[1] == L'*' || pattern[1] == L'?'))
+        ++pattern;
     return *text == *pattern && wildcard_match(pattern + 1, text + 1);
 }
 
@@ -141,12 +152,44 @@ Controller* current_controller()
     return g_controller;
 }
 
+void adopt_engine_thread()
+{
+    g_engine_thread = GetCurrentThreadId();
+}
+
+bool on_engine_thread(char const* call)
+{
+    if (GetCurrentThreadId() == g_engine_thread)
+        return true;
+    log({ { "event", "wrong_thread" }, { "call", call } });
+    return false;
+}
+
+COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source_kind_of(std::string const& source)
+{
+    if (source == "shared-worker")
+        return COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SHARED_WORKER;
+    if (source == "service-worker")
+        return COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SERVICE_WORKER;
+    // Frames of any origin and dedicated workers are the document's.
+    return COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT;
+}
+
 // ---- the web view
 
 WebView::~WebView()
 {
     if (m_settings)
         m_settings->Release();
+}
+
+HRESULT WebView::QueryInterface(REFIID id, void** object)
+{
+    if (object && IsEqualIID(id, IID_ICoreWebView2_22) && creation_script().older_runtime) {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    return LaterWebViewMembers::QueryInterface(id, object);
 }
 
 HRESULT WebView::get_Settings(ICoreWebView2Settings** settings)
@@ -165,6 +208,8 @@ HRESULT WebView::get_Source(LPWSTR* uri)
 
 HRESULT WebView::Navigate(LPCWSTR uri)
 {
+    if (!on_engine_thread("Navigate"))
+        return RPC_E_WRONG_THREAD;
     log({ { "event", "navigate" }, { "uri", narrow(uri) } });
     m_navigate_called = true;
     std::wstring address = uri;
@@ -250,6 +295,8 @@ HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
 
 HRESULT WebView::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler)
 {
+    if (!on_engine_thread("ExecuteScript"))
+        return RPC_E_WRONG_THREAD;
     // Once a navigation has started, a script runs in the document that
     // navigation makes, around the time its content starts loading; a
     // navigation that never commits makes none, and the script is lost.
@@ -269,8 +316,23 @@ HRESULT WebView::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptComplet
 
 HRESULT WebView::AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context)
 {
-    log({ { "event", "filter" }, { "uri", narrow(uri) }, { "context", static_cast<int>(context) } });
-    m_filters.emplace_back(uri);
+    if (!on_engine_thread("AddWebResourceRequestedFilter"))
+        return RPC_E_WRONG_THREAD;
+    log({ { "event", "filter" }, { "uri", narrow(uri) }, { "context", static_cast<int>(context) }, { "deprecated", true } });
+    m_filters.push_back({ uri ? uri : L"", context, std::nullopt });
+    return S_OK;
+}
+
+HRESULT WebView::AddWebResourceRequestedFilterWithRequestSourceKinds(
+    LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds)
+{
+    if (!on_engine_thread("AddWebResourceRequestedFilterWithRequestSourceKinds"))
+        return RPC_E_WRONG_THREAD;
+    if (kinds == COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_NONE)
+        return E_INVALIDARG;
+    log({ { "event", "filter" }, { "uri", narrow(uri) }, { "context", static_cast<int>(context) },
+        { "source_kinds", static_cast<uint32_t>(kinds) } });
+    m_filters.push_back({ uri ? uri : L"", context, kinds });
     return S_OK;
 }
 
@@ -317,10 +379,16 @@ HRESULT WebView::add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler*
     return S_OK;
 }
 
-bool WebView::matches_filter(std::wstring const& uri) const
+bool WebView::matches_filter(std::wstring const& uri, std::string const& source) const
 {
+    auto kind = source_kind_of(source);
     for (auto const& filter : m_filters) {
-        if (wildcard_match(filter.c_str(), uri.c_str()))
+        // Page requests are fetches.
+        if (filter.context != COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL && filter.context != COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH)
+            continue;
+        bool seen = filter.kinds ? (static_cast<uint32_t>(*filter.kinds) & static_cast<uint32_t>(kind)) != 0
+                                 : kind == COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT && source != "cross-origin-frame";
+        if (seen && wildcard_match(filter.uri.c_str(), uri.c_str()))
             return true;
     }
     return false;
@@ -367,6 +435,8 @@ HRESULT Controller::get_IsVisible(BOOL* visible)
 
 HRESULT Controller::put_IsVisible(BOOL visible)
 {
+    if (!on_engine_thread("put_IsVisible"))
+        return RPC_E_WRONG_THREAD;
     if (visible != m_visible)
         log({ { "event", "visible" }, { "value", visible != FALSE } });
     m_visible = visible;
@@ -382,6 +452,8 @@ HRESULT Controller::get_Bounds(RECT* bounds)
 
 HRESULT Controller::put_Bounds(RECT bounds)
 {
+    if (!on_engine_thread("put_Bounds"))
+        return RPC_E_WRONG_THREAD;
     if (!EqualRect(&bounds, &m_bounds))
         log({ { "event", "bounds" }, { "left", bounds.left }, { "top", bounds.top }, { "right", bounds.right },
             { "bottom", bounds.bottom } });
@@ -392,12 +464,16 @@ HRESULT Controller::put_Bounds(RECT bounds)
 
 HRESULT Controller::put_ZoomFactor(double factor)
 {
+    if (!on_engine_thread("put_ZoomFactor"))
+        return RPC_E_WRONG_THREAD;
     log({ { "event", "zoom" }, { "value", factor } });
     return S_OK;
 }
 
 HRESULT Controller::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason)
 {
+    if (!on_engine_thread("MoveFocus"))
+        return RPC_E_WRONG_THREAD;
     // The engine's window takes the keyboard focus; the log says whether
     // the window around it was the active one then.
     log({ { "event", "focus" }, { "reason", static_cast<int>(reason) },
@@ -438,6 +514,8 @@ HRESULT Controller::NotifyParentWindowPositionChanged()
 
 HRESULT Controller::Close()
 {
+    if (!on_engine_thread("Close"))
+        return RPC_E_WRONG_THREAD;
     log({ { "event", "close" } });
     if (IsWindow(m_view)) {
         RevokeDragDrop(m_view);
@@ -509,8 +587,22 @@ HRESULT Environment::CreateCoreWebView2Controller(HWND parent, ICoreWebView2Crea
 HRESULT Environment::CreateWebResourceResponse(
     IStream* content, int status, LPCWSTR reason, LPCWSTR headers, ICoreWebView2WebResourceResponse** response)
 {
-    *response = new Response(status, narrow(reason), narrow(headers), read_all(content));
+    if (!on_engine_thread("CreateWebResourceResponse"))
+        return RPC_E_WRONG_THREAD;
+    // The content is read later, once the request is complete.
+    *response = new Response(status, narrow(reason), narrow(headers), content);
     return S_OK;
+}
+
+void Response::read_content()
+{
+    StreamRead read { m_content.get(), {} };
+    if (HANDLE thread = CreateThread(nullptr, 0, read_all, &read, 0, nullptr)) {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+    body = std::move(read.bytes);
+    m_content = Held<IStream>();
 }
 
 HRESULT Environment::get_BrowserVersionString(LPWSTR* version)

@@ -6,6 +6,7 @@
 // host. Members the host has no use for answer E_NOTIMPL.
 
 #include "com_object.h"
+#include "later_web_view_members.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,8 +38,22 @@ struct CreationScript {
     // The window is asked to close while its controller is being created;
     // the creation then ends with E_ABORT, inside the DestroyWindow call.
     bool close_during_controller { false };
+    // A runtime older than the per-source request filter: its web view has
+    // no ICoreWebView2_22.
+    bool older_runtime { false };
 };
 CreationScript& creation_script();
+
+// Engine objects belong to the thread that made the engine (the host's UI
+// thread), as the real engine's do. A call made on any other thread is
+// logged ("wrong_thread") and must then fail with RPC_E_WRONG_THREAD.
+void adopt_engine_thread();
+bool on_engine_thread(char const* call);
+
+// Where a page request comes from, as the scenario names it: "top",
+// "same-origin-frame", "cross-origin-frame", "dedicated-worker",
+// "shared-worker" or "service-worker".
+COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source_kind_of(std::string const& source);
 
 std::string narrow(LPCWSTR text);
 std::wstring widen(std::string const& text);
@@ -77,14 +92,21 @@ private:
     }
 };
 
-class WebView final : public ComObject<ICoreWebView2_4> {
+class WebView final : public LaterWebViewMembers {
 public:
     WebView()
-        : ComObject({ &IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3, &IID_ICoreWebView2_4 })
+        : LaterWebViewMembers({ &IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3, &IID_ICoreWebView2_4, &IID_ICoreWebView2_5,
+            &IID_ICoreWebView2_6, &IID_ICoreWebView2_7, &IID_ICoreWebView2_8, &IID_ICoreWebView2_9, &IID_ICoreWebView2_10,
+            &IID_ICoreWebView2_11, &IID_ICoreWebView2_12, &IID_ICoreWebView2_13, &IID_ICoreWebView2_14, &IID_ICoreWebView2_15,
+            &IID_ICoreWebView2_16, &IID_ICoreWebView2_17, &IID_ICoreWebView2_18, &IID_ICoreWebView2_19, &IID_ICoreWebView2_20,
+            &IID_ICoreWebView2_21, &IID_ICoreWebView2_22 })
     {
     }
     ~WebView() override;
 
+    // An older runtime (the engine header's "older_runtime") has no
+    // ICoreWebView2_22.
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override;
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
     HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
@@ -92,6 +114,8 @@ public:
         LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override;
     HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override;
     HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
+    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+        LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override;
     HRESULT STDMETHODCALLTYPE add_WebResourceRequested(
         ICoreWebView2WebResourceRequestedEventHandler* handler, EventRegistrationToken* token) override;
     HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken) override { return S_OK; }
@@ -242,7 +266,10 @@ public:
     HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventRegistrationToken) override { return S_OK; }
 
     // What the scenario fires.
-    bool matches_filter(std::wstring const& uri) const;
+    // Whether a request for `uri` from `source` (see source_kind_of) raises
+    // WebResourceRequested. The deprecated filter sees only the main frame,
+    // its same-origin frames and their dedicated workers.
+    bool matches_filter(std::wstring const& uri, std::string const& source) const;
     void fire_resource_requested(ICoreWebView2WebResourceRequestedEventArgs*);
     void fire_message(ICoreWebView2WebMessageReceivedEventArgs*);
     void fire_download_starting(ICoreWebView2DownloadStartingEventArgs*);
@@ -276,7 +303,13 @@ private:
     int m_documents_made { 0 };
     std::optional<Navigation> m_navigation;
     UINT64 m_navigations_started { 0 };
-    std::vector<std::wstring> m_filters;
+    struct Filter {
+        std::wstring uri;
+        COREWEBVIEW2_WEB_RESOURCE_CONTEXT context;
+        // Nothing for the deprecated filter.
+        std::optional<COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS> kinds;
+    };
+    std::vector<Filter> m_filters;
     std::string m_invocation_key;
     std::vector<Held<ICoreWebView2WebResourceRequestedEventHandler>> m_resource_handlers;
     std::vector<Held<ICoreWebView2WebMessageReceivedEventHandler>> m_message_handlers;
@@ -370,16 +403,20 @@ private:
 };
 
 // A response the host made; the scenario logs it once the request is complete.
+// The engine reads its content only once the request is complete, on a
+// thread of its own (read_content).
 class Response final : public ComObject<ICoreWebView2WebResourceResponse> {
 public:
-    Response(int status, std::string reason, std::string headers, std::string body)
+    Response(int status, std::string reason, std::string headers, IStream* content)
         : ComObject({ &IID_ICoreWebView2WebResourceResponse })
         , status(status)
         , reason(std::move(reason))
         , headers(std::move(headers))
-        , body(std::move(body))
+        , m_content(content)
     {
     }
+    // Reads the content on another thread; once only.
+    void read_content();
     HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE put_Content(IStream* content) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpResponseHeaders** headers) override { return E_NOTIMPL; }
@@ -392,6 +429,9 @@ public:
     std::string reason;
     std::string headers;
     std::string body;
+
+private:
+    Held<IStream> m_content;
 };
 
 class Environment final : public ComObject<ICoreWebView2Environment> {

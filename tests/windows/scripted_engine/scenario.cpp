@@ -5,10 +5,23 @@
 // CASEMENT_SCRIPTED_ENGINE_LOG names, one JSON object a line.
 //
 // Steps (strings may hold "{key}", the invocation key the host installed):
-//   {"request": {"method", "uri", "headers": {name: value}, "body", "keep"}}
+//   {"request": {"method", "uri", "headers": {name: value}, "body", "keep",
+//                "source", "cors", "content"}}
 //       a web resource request; logs the host's response once complete, and
 //       keeps its JSON body under the name "keep" gives: "{name.N}" in later
-//       steps stands for its element N
+//       steps stands for its element N. The headers are exactly those the
+//       engine hands over: a step without "Origin" plays a request whose
+//       Origin the network stack adds only later.
+//       "source" says where it comes from (see source_kind_of; "top" when
+//       left out): a request no filter sees, or one the host's handler lets
+//       go without a response, reaches the network, logged as "network"
+//       with its headers.
+//       "cors": the origin of the page whose fetch this is. The engine then
+//       sends the preflight itself first when the request needs one
+//       ("preflight": its answer and whether it fails the fetch), and logs
+//       whether the page's fetch would reject ("fetch").
+//       "content": "lost" hands the body over as no content at all (a null
+//       get_Content), as the engine can for a POST after its preflight.
 //   {"message": {"source", "text"}}   a web message from the top document
 //   {"drop": {"paths": [...], "x", "y"}}
 //       files dropped over the engine's window, through whichever OLE
@@ -35,6 +48,8 @@
 //   "controllers": [HRESULT, ...]   what each controller creation gives
 //   "close_during_controller": true   the window is asked to close while
 //       its controller is being created (which then ends with E_ABORT)
+//   "older_runtime": true   the web view lacks ICoreWebView2_22 (the filter
+//       that hears every frame and worker)
 // HRESULTs are numbers or hexadecimal strings ("0x80070002").
 
 #include "engine_objects.h"
@@ -44,9 +59,11 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <utility>
 
 namespace scripted_engine {
 
@@ -155,37 +172,56 @@ private:
 
 class Request final : public ComObject<ICoreWebView2WebResourceRequest> {
 public:
-    Request(std::wstring uri, std::wstring method, std::vector<std::pair<std::wstring, std::wstring>> headers, std::string body)
+    Request(std::wstring uri, std::wstring method, std::vector<std::pair<std::wstring, std::wstring>> headers, std::string body,
+        bool content_lost)
         : ComObject({ &IID_ICoreWebView2WebResourceRequest })
         , m_uri(std::move(uri))
         , m_method(std::move(method))
         , m_headers(std::move(headers))
         , m_body(std::move(body))
+        , m_content_lost(content_lost)
     {
     }
-    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copy_out(m_uri, uri); }
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override
+    {
+        return on_engine_thread("Request.get_Uri") ? copy_out(m_uri, uri) : RPC_E_WRONG_THREAD;
+    }
     HRESULT STDMETHODCALLTYPE put_Uri(LPCWSTR) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override { return copy_out(m_method, method); }
+    HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override
+    {
+        return on_engine_thread("Request.get_Method") ? copy_out(m_method, method) : RPC_E_WRONG_THREAD;
+    }
     HRESULT STDMETHODCALLTYPE put_Method(LPCWSTR) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override
     {
-        // The engine gives no stream for a request without a body.
-        *content
-            = m_body.empty() ? nullptr : SHCreateMemStream(reinterpret_cast<BYTE const*>(m_body.data()), static_cast<UINT>(m_body.size()));
+        if (!on_engine_thread("Request.get_Content"))
+            return RPC_E_WRONG_THREAD;
+        // The engine gives no stream for a request without a body, nor for
+        // one whose body it did not keep.
+        *content = m_body.empty() || m_content_lost
+            ? nullptr
+            : SHCreateMemStream(reinterpret_cast<BYTE const*>(m_body.data()), static_cast<UINT>(m_body.size()));
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE put_Content(IStream*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** headers) override
     {
+        if (!on_engine_thread("Request.get_Headers"))
+            return RPC_E_WRONG_THREAD;
         *headers = new Headers(m_headers);
         return S_OK;
     }
+
+    std::wstring const& uri() const { return m_uri; }
+    std::wstring const& method() const { return m_method; }
+    std::vector<std::pair<std::wstring, std::wstring>> const& headers() const { return m_headers; }
 
 private:
     std::wstring m_uri;
     std::wstring m_method;
     std::vector<std::pair<std::wstring, std::wstring>> m_headers;
     std::string m_body;
+    bool m_content_lost;
 };
 
 class ResourceArgs;
@@ -199,6 +235,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Complete() override
     {
+        if (!on_engine_thread("Deferral.Complete"))
+            return RPC_E_WRONG_THREAD;
         if (*m_completed)
             log({ { "event", "deferral_completed_twice" } });
         *m_completed = true;
@@ -209,21 +247,26 @@ private:
     std::shared_ptr<bool> m_completed;
 };
 
-class ResourceArgs final : public ComObject<ICoreWebView2WebResourceRequestedEventArgs> {
+class ResourceArgs final : public ComObject<ICoreWebView2WebResourceRequestedEventArgs2> {
 public:
-    explicit ResourceArgs(Request* request)
-        : ComObject({ &IID_ICoreWebView2WebResourceRequestedEventArgs })
+    ResourceArgs(Request* request, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source)
+        : ComObject({ &IID_ICoreWebView2WebResourceRequestedEventArgs, &IID_ICoreWebView2WebResourceRequestedEventArgs2 })
         , m_request(request, false)
+        , m_source(source)
     {
     }
     HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override
     {
+        if (!on_engine_thread("WebResourceRequested.get_Request"))
+            return RPC_E_WRONG_THREAD;
         m_request->AddRef();
         *request = m_request.get();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse** response) override
     {
+        if (!on_engine_thread("WebResourceRequested.get_Response"))
+            return RPC_E_WRONG_THREAD;
         *response = m_response.get();
         if (*response)
             (*response)->AddRef();
@@ -231,36 +274,55 @@ public:
     }
     HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override
     {
+        if (!on_engine_thread("WebResourceRequested.put_Response"))
+            return RPC_E_WRONG_THREAD;
         m_response = Held<ICoreWebView2WebResourceResponse>(response);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override
     {
+        if (!on_engine_thread("WebResourceRequested.GetDeferral"))
+            return RPC_E_WRONG_THREAD;
         m_deferred = true;
         *deferral = new Deferral(m_completed);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) override
     {
+        if (!on_engine_thread("WebResourceRequested.get_ResourceContext"))
+            return RPC_E_WRONG_THREAD;
         *context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_RequestedSourceKind(COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS* source) override
+    {
+        if (!on_engine_thread("WebResourceRequested.get_RequestedSourceKind"))
+            return RPC_E_WRONG_THREAD;
+        *source = m_source;
         return S_OK;
     }
 
     // Complete once the handler returned without a deferral, or completed it.
     bool complete() const { return !m_deferred || *m_completed; }
-    nlohmann::json answer() const
+    Request& request() const { return *static_cast<Request*>(m_request.get()); }
+    // The host's response, its content read as the engine reads it: now,
+    // on another thread. Nothing when the request went on to the network.
+    Response* response() const
     {
         auto* response = static_cast<Response*>(m_response.get());
-        if (!response)
-            return { { "event", "response" }, { "none", true } };
-        return { { "event", "response" }, { "status", response->status }, { "reason", response->reason }, { "headers", response->headers },
-            { "body", response->body } };
+        if (response && !m_read) {
+            response->read_content();
+            m_read = true;
+        }
+        return response;
     }
 
 private:
     Held<ICoreWebView2WebResourceRequest> m_request;
     Held<ICoreWebView2WebResourceResponse> m_response;
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS m_source;
     bool m_deferred { false };
+    mutable bool m_read { false };
     // Shared with the deferral, which may outlive these arguments.
     std::shared_ptr<bool> m_completed { std::make_shared<bool>(false) };
 };
@@ -406,31 +468,209 @@ struct Scenario {
     size_t next { 0 };
     bool started { false };
     DWORD resume_at { 0 };
+    // The request the host is handling, and its step.
     ResourceArgs* pending { nullptr };
-    std::string keep_as;
+    nlohmann::json pending_step;
+    bool pending_preflight { false };
     DWORD pending_deadline { 0 };
 };
 
 Scenario g_scenario;
 
-void request(nlohmann::json const& step)
+using HeaderList = std::vector<std::pair<std::wstring, std::wstring>>;
+
+std::string lower(std::string text)
 {
-    std::vector<std::pair<std::wstring, std::wstring>> headers;
+    for (auto& c : text)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+}
+
+std::string trimmed(std::string const& text)
+{
+    size_t first = text.find_first_not_of(" \t");
+    size_t last = text.find_last_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+HeaderList step_headers(nlohmann::json const& step)
+{
+    HeaderList headers;
     auto const listed = step.value("headers", nlohmann::json::object());
     for (auto const& [name, value] : listed.items())
         headers.emplace_back(widen(name), widen(with_key(value.get<std::string>())));
+    return headers;
+}
+
+// A response's header block, by lower-case name.
+std::map<std::string, std::string> header_map(std::string const& block)
+{
+    std::map<std::string, std::string> headers;
+    size_t at = 0;
+    while (at < block.size()) {
+        size_t end = block.find("\r\n", at);
+        std::string line = block.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (auto colon = line.find(':'); colon != std::string::npos)
+            headers[lower(trimmed(line.substr(0, colon)))] = trimmed(line.substr(colon + 1));
+        if (end == std::string::npos)
+            break;
+        at = end + 2;
+    }
+    return headers;
+}
+
+// The headers a page set that make its cross-origin fetch need a
+// preflight, in lower case, sorted, comma-separated (as the engine lists
+// them in Access-Control-Request-Headers). The engine's own (Origin,
+// Referer) are not the page's.
+std::string unsafe_header_names(nlohmann::json const& step)
+{
+    std::vector<std::string> names;
+    for (auto const& [name, value] : step_headers(step)) {
+        std::string each = lower(narrow(name.c_str()));
+        std::string type = lower(trimmed(narrow(value.c_str()).substr(0, narrow(value.c_str()).find(';'))));
+        bool safe = each == "accept" || each == "accept-language" || each == "content-language"
+            || (each == "content-type"
+                && (type == "text/plain" || type == "multipart/form-data" || type == "application/x-www-form-urlencoded"));
+        if (!safe && each != "origin" && each != "referer")
+            names.push_back(each);
+    }
+    std::sort(names.begin(), names.end());
+    std::string list;
+    for (auto const& name : names)
+        list += (list.empty() ? "" : ",") + name;
+    return list;
+}
+
+bool needs_preflight(nlohmann::json const& step)
+{
+    std::string method = step.value("method", "GET");
+    return step.contains("cors") && (!(method == "GET" || method == "HEAD" || method == "POST") || !unsafe_header_names(step).empty());
+}
+
+// Why the page's fetch fails on this answer to a cross-origin request;
+// empty when the page may read it.
+std::string cors_failure(std::string const& page_origin, std::map<std::string, std::string> const& headers)
+{
+    auto allowed = headers.find("access-control-allow-origin");
+    if (allowed == headers.end())
+        return "no Access-Control-Allow-Origin";
+    if (allowed->second != "*" && allowed->second != page_origin)
+        return "Access-Control-Allow-Origin " + allowed->second + " is not " + page_origin;
+    return {};
+}
+
+std::string preflight_failure(nlohmann::json const& step, Response const& response)
+{
+    if (response.status < 200 || response.status > 299)
+        return "preflight status " + std::to_string(response.status);
+    auto headers = header_map(response.headers);
+    if (auto why = cors_failure(step.at("cors").get<std::string>(), headers); !why.empty())
+        return "preflight: " + why;
+    std::string allowed = "," + lower(headers["access-control-allow-headers"]) + ",";
+    if (allowed.find(",*,") != std::string::npos)
+        return {};
+    std::string names = unsafe_header_names(step) + ",";
+    for (size_t at = 0, comma; (comma = names.find(',', at)) != std::string::npos; at = comma + 1) {
+        std::string name = names.substr(at, comma - at);
+        bool listed = false;
+        std::string rest = allowed;
+        for (size_t from = 0, next; (next = rest.find(',', from)) != std::string::npos; from = next + 1)
+            listed = listed || trimmed(rest.substr(from, next - from)) == name;
+        if (!name.empty() && !listed)
+            return "preflight: header " + name + " not allowed";
+    }
+    return {};
+}
+
+void reached_network(Request const& request, std::string const& source)
+{
+    nlohmann::json headers = nlohmann::json::object();
+    for (auto const& [name, value] : request.headers())
+        headers[narrow(name.c_str())] = narrow(value.c_str());
+    log({ { "event", "network" }, { "uri", narrow(request.uri().c_str()) }, { "method", narrow(request.method().c_str()) },
+        { "source", source }, { "headers", headers } });
+}
+
+void finished(nlohmann::json const& step, bool preflight, ResourceArgs* arguments);
+
+// Hands one request of `step` to the host: its preflight, or itself.
+void fire(nlohmann::json const& step, bool preflight)
+{
+    std::string source = step.value("source", "top");
     std::wstring uri = widen(with_key(step.at("uri").get<std::string>()));
+    HeaderList headers;
+    Request* request = nullptr;
+    if (preflight) {
+        for (auto const& [name, value] : step_headers(step)) {
+            if (lstrcmpiW(name.c_str(), L"Origin") == 0)
+                headers.emplace_back(name, value);
+        }
+        headers.emplace_back(L"Access-Control-Request-Method", widen(step.value("method", "GET")));
+        headers.emplace_back(L"Access-Control-Request-Headers", widen(unsafe_header_names(step)));
+        request = new Request(uri, L"OPTIONS", std::move(headers), {}, false);
+    } else {
+        request = new Request(uri, widen(step.value("method", "GET")), step_headers(step), with_key(step.value("body", std::string())),
+            step.value("content", "") == "lost");
+    }
+    auto* arguments = new ResourceArgs(request, source_kind_of(source));
     auto& web_view = current_controller()->web_view();
-    if (!web_view.matches_filter(uri)) {
-        log({ { "event", "response" }, { "unfiltered", true } });
+    if (!web_view.matches_filter(uri, source)) {
+        // No handler hears it: it goes to the network as it is.
+        finished(step, preflight, arguments);
+        arguments->Release();
         return;
     }
-    auto* arguments = new ResourceArgs(
-        new Request(uri, widen(step.value("method", "GET")), std::move(headers), with_key(step.value("body", std::string()))));
     web_view.fire_resource_requested(arguments);
     g_scenario.pending = arguments;
-    g_scenario.keep_as = step.value("keep", std::string());
+    g_scenario.pending_step = step;
+    g_scenario.pending_preflight = preflight;
     g_scenario.pending_deadline = GetTickCount() + 5000;
+}
+
+// Logs what became of a complete request (arguments) of `step`, and goes on
+// from a preflight to the request itself.
+void finished(nlohmann::json const& step, bool preflight, ResourceArgs* arguments)
+{
+    std::string source = step.value("source", "top");
+    Response* response = arguments->response();
+    if (!response)
+        reached_network(arguments->request(), source);
+    if (preflight) {
+        // What the network answers is not known here: the request follows.
+        if (!response) {
+            log({ { "event", "preflight" }, { "network", true } });
+            return fire(step, false);
+        }
+        std::string why = preflight_failure(step, *response);
+        log({ { "event", "preflight" }, { "status", response->status }, { "headers", response->headers }, { "rejected", !why.empty() } });
+        if (why.empty())
+            return fire(step, false);
+        log({ { "event", "fetch" }, { "rejected", true }, { "why", why } });
+        log({ { "event", "response" }, { "not_sent", true } });
+        return;
+    }
+    if (!response) {
+        log({ { "event", "response" }, { "network", true } });
+        return;
+    }
+    nlohmann::json answer { { "event", "response" }, { "status", response->status }, { "reason", response->reason },
+        { "headers", response->headers }, { "body", response->body } };
+    if (auto keep = step.value("keep", std::string()); !keep.empty())
+        g_kept[keep] = nlohmann::json::parse(response->body, nullptr, false);
+    log(answer);
+    if (step.contains("cors")) {
+        auto headers = header_map(response->headers);
+        std::string why = cors_failure(step["cors"].get<std::string>(), headers);
+        std::string exposed = "," + lower(headers["access-control-expose-headers"]) + ",";
+        log({ { "event", "fetch" }, { "rejected", !why.empty() }, { "why", why },
+            { "kind_readable", exposed.find(",*,") != std::string::npos || exposed.find(",casement-response,") != std::string::npos } });
+    }
+}
+
+void request(nlohmann::json const& step)
+{
+    fire(step, needs_preflight(step));
 }
 
 void drop(nlohmann::json const& step)
@@ -537,15 +777,15 @@ void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD)
     if (scenario.pending) {
         if (!scenario.pending->complete() && GetTickCount() < scenario.pending_deadline)
             return;
-        if (scenario.pending->complete()) {
-            auto answer = scenario.pending->answer();
-            if (!scenario.keep_as.empty())
-                g_kept[scenario.keep_as] = nlohmann::json::parse(answer.value("body", ""), nullptr, false);
-            log(answer);
-        } else
+        auto* arguments = std::exchange(scenario.pending, nullptr);
+        if (arguments->complete())
+            finished(scenario.pending_step, scenario.pending_preflight, arguments);
+        else
             log({ { "event", "response" }, { "pending", true } });
-        scenario.pending->Release();
-        scenario.pending = nullptr;
+        arguments->Release();
+        // A preflight's request follows it before the next step.
+        if (scenario.pending)
+            return;
     }
     if (GetTickCount() < scenario.resume_at)
         return;
@@ -573,6 +813,7 @@ void read_engine_header(nlohmann::json const& engine)
     for (auto const& each : engine.value("controllers", nlohmann::json::array()))
         script.controllers.push_back(hresult_of(each));
     script.close_during_controller = engine.value("close_during_controller", false);
+    script.older_runtime = engine.value("older_runtime", false);
 }
 
 void start()
@@ -581,6 +822,7 @@ void start()
     if (started)
         return;
     started = true;
+    adopt_engine_thread();
     std::string log_path = environment_variable(L"CASEMENT_SCRIPTED_ENGINE_LOG");
     if (!log_path.empty())
         g_log = _wfopen(widen(log_path).c_str(), L"ab");
