@@ -1,6 +1,7 @@
 #include "engine_objects.h"
 
 #include <oleidl.h>
+#include <shellapi.h>
 
 #include <cstring>
 
@@ -10,32 +11,112 @@ namespace {
 
 Controller* g_controller = nullptr;
 
-// What the real engine does with files dropped on its own window: takes
-// them (and would open them in place of the page).
+bool offers(IDataObject* data, CLIPFORMAT format)
+{
+    FORMATETC wanted { format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+    return data && data->QueryGetData(&wanted) == S_OK;
+}
+
+std::vector<std::wstring> files_of(IDataObject* data)
+{
+    std::vector<std::wstring> paths;
+    FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+    STGMEDIUM medium {};
+    if (!data || FAILED(data->GetData(&format, &medium)))
+        return paths;
+    if (auto drop = static_cast<HDROP>(GlobalLock(medium.hGlobal))) {
+        UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < count; ++i) {
+            std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+            path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+            paths.push_back(path);
+        }
+        GlobalUnlock(medium.hGlobal);
+    }
+    ReleaseStgMedium(&medium);
+    return paths;
+}
+
+// The engine's own drop target on its window, as the real engine has one:
+// - a drag that started in the page (text, an HTML5 draggable) is the
+//   page's and always goes on;
+// - anything from outside is refused while AllowExternalDrop is FALSE;
+// - otherwise the page gets its drag events. Files dropped on a page that
+//   does not cancel the drop's default action open in place of the page.
+//   The host's forwarder script cancels it for drags that carry files and
+//   posts the drop with the files; the stand-in posts what it would.
 class EngineDropTarget final : public ComObject<IDropTarget> {
 public:
-    EngineDropTarget()
+    explicit EngineDropTarget(Controller& controller)
         : ComObject({ &IID_IDropTarget })
+        , m_controller(controller)
     {
     }
-    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override { return take(effect); }
-    HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override { return take(effect); }
-    HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD* effect) override
+    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL point, DWORD* effect) override
     {
-        log({ { "event", "engine_took_drop" } });
-        return take(effect);
+        m_in_page = offers(data, static_cast<CLIPFORMAT>(in_page_drag_format()));
+        m_files = m_in_page ? std::vector<std::wstring>() : files_of(data);
+        m_refused = !m_in_page && !m_controller.external_drop_allowed();
+        if (!m_refused && forwarded())
+            post_from_page(m_controller.web_view(), L"casement:file-drag enter " + position(point));
+        return answer(effect);
+    }
+    HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL point, DWORD* effect) override
+    {
+        if (!m_refused && forwarded())
+            post_from_page(m_controller.web_view(), L"casement:file-drag over " + position(point));
+        return answer(effect);
+    }
+    HRESULT STDMETHODCALLTYPE DragLeave() override
+    {
+        if (!m_refused && forwarded())
+            post_from_page(m_controller.web_view(), L"casement:file-drag leave");
+        m_files.clear();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL point, DWORD* effect) override
+    {
+        answer(effect);
+        if (m_refused)
+            log({ { "event", "engine_refused_drop" } });
+        else if (forwarded())
+            post_from_page(m_controller.web_view(), L"casement:file-drag drop " + position(point), m_files);
+        else if (!m_in_page && !m_files.empty()) {
+            log({ { "event", "navigated_to_dropped_file" }, { "path", narrow(m_files.front().c_str()) } });
+            m_controller.web_view().Navigate((L"file:///" + m_files.front()).c_str());
+        }
+        m_files.clear();
+        return S_OK;
     }
 
 private:
-    static HRESULT take(DWORD* effect)
+    bool forwarded() const { return !m_in_page && !m_files.empty() && m_controller.web_view().forwards_dropped_files(); }
+    // Where the page sees the pointer, in the engine window's pixels (the
+    // forwarder scales CSS pixels back by devicePixelRatio, 1 here).
+    std::wstring position(POINTL point) const
     {
-        *effect = DROPEFFECT_COPY;
+        POINT client { point.x, point.y };
+        ScreenToClient(m_controller.view(), &client);
+        return std::to_wstring(client.x) + L" " + std::to_wstring(client.y);
+    }
+    HRESULT answer(DWORD* effect) const
+    {
+        if (m_refused)
+            *effect = DROPEFFECT_NONE;
+        else if (m_in_page)
+            *effect &= DROPEFFECT_MOVE | DROPEFFECT_COPY;
+        else
+            *effect &= DROPEFFECT_COPY;
         return S_OK;
     }
+
+    Controller& m_controller;
+    bool m_in_page { false };
+    bool m_refused { false };
+    std::vector<std::wstring> m_files;
 };
 
-HWND make_view(HWND parent)
+HWND make_view(HWND parent, Controller& controller)
 {
     static bool registered = false;
     if (!registered) {
@@ -46,11 +127,9 @@ HWND make_view(HWND parent)
         RegisterClassW(&view_class);
         registered = true;
     }
-    RECT client {};
-    GetClientRect(parent, &client);
-    HWND view = CreateWindowExW(0, L"ScriptedEngineView", L"", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom, parent, nullptr,
-        GetModuleHandleW(nullptr), nullptr);
-    auto* target = new EngineDropTarget();
+    HWND view = CreateWindowExW(
+        0, L"ScriptedEngineView", L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    auto* target = new EngineDropTarget(controller);
     RegisterDragDrop(view, target);
     target->Release();
     return view;
@@ -111,6 +190,12 @@ Controller* current_controller()
     return g_controller;
 }
 
+UINT in_page_drag_format()
+{
+    static UINT format = RegisterClipboardFormatW(L"ScriptedEngineInPageDrag");
+    return format;
+}
+
 // ---- the web view
 
 WebView::~WebView()
@@ -164,6 +249,8 @@ HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
     static constexpr char marker[] = "invokeKey = JSON.parse('\"";
     if (auto at = text.find(marker); at != std::string::npos)
         m_invocation_key = text.substr(at + sizeof(marker) - 1, 20);
+    if (text.find("postMessageWithAdditionalObjects") != std::string::npos)
+        m_forwards_dropped_files = true;
     int id = ++m_scripts;
     Held<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> held(handler);
     later([held, id] {
@@ -227,6 +314,34 @@ HRESULT WebView::add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler*
     return S_OK;
 }
 
+HRESULT WebView::add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler, EventRegistrationToken* token)
+{
+    m_new_window_handlers.emplace_back(handler);
+    token->value = static_cast<int64_t>(m_new_window_handlers.size());
+    return S_OK;
+}
+
+HRESULT WebView::CallDevToolsProtocolMethod(
+    LPCWSTR method, LPCWSTR parameters, ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* handler)
+{
+    auto parsed = nlohmann::json::parse(narrow(parameters), nullptr, false);
+    log({ { "event", "devtools" }, { "method", narrow(method) }, { "parameters", parsed } });
+    if (parsed.is_discarded())
+        return E_INVALIDARG;
+    Held<ICoreWebView2CallDevToolsProtocolMethodCompletedHandler> held(handler);
+    later([held] {
+        if (held)
+            held->Invoke(S_OK, L"{}");
+    });
+    return S_OK;
+}
+
+void WebView::fire_new_window_requested(ICoreWebView2NewWindowRequestedEventArgs* arguments)
+{
+    for (auto const& handler : m_new_window_handlers)
+        handler->Invoke(this, arguments);
+}
+
 bool WebView::matches_filter(std::wstring const& uri) const
 {
     for (auto const& filter : m_filters) {
@@ -274,7 +389,8 @@ HRESULT Controller::put_IsVisible(BOOL visible)
     if (visible != m_visible)
         log({ { "event", "visible" }, { "value", visible != FALSE } });
     m_visible = visible;
-    ShowWindow(m_view, visible ? SW_SHOWNA : SW_HIDE);
+    if (m_view)
+        ShowWindow(m_view, visible ? SW_SHOWNA : SW_HIDE);
     return S_OK;
 }
 
@@ -290,7 +406,8 @@ HRESULT Controller::put_Bounds(RECT bounds)
         log({ { "event", "bounds" }, { "left", bounds.left }, { "top", bounds.top }, { "right", bounds.right },
             { "bottom", bounds.bottom } });
     m_bounds = bounds;
-    MoveWindow(m_view, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
+    if (m_view)
+        MoveWindow(m_view, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
     return S_OK;
 }
 
@@ -336,11 +453,21 @@ HRESULT Controller::NotifyParentWindowPositionChanged()
 HRESULT Controller::Close()
 {
     log({ { "event", "close" } });
-    if (IsWindow(m_view)) {
+    m_closed = true;
+    if (m_view && IsWindow(m_view)) {
         RevokeDragDrop(m_view);
         DestroyWindow(m_view);
     }
     return S_OK;
+}
+
+void Controller::create_view()
+{
+    if (m_closed || m_view || !IsWindow(m_parent))
+        return;
+    m_view = make_view(m_parent, *this);
+    MoveWindow(m_view, m_bounds.left, m_bounds.top, m_bounds.right - m_bounds.left, m_bounds.bottom - m_bounds.top, TRUE);
+    ShowWindow(m_view, m_visible ? SW_SHOWNA : SW_HIDE);
 }
 
 HRESULT Controller::get_CoreWebView2(ICoreWebView2** web_view)
@@ -376,9 +503,10 @@ HRESULT Environment::CreateCoreWebView2Controller(HWND parent, ICoreWebView2Crea
     log({ { "event", "controller" }, { "parent_is_window", IsWindow(parent) != FALSE } });
     Held<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> held(handler);
     later([held, parent] {
-        auto* controller = new Controller(parent, make_view(parent));
+        auto* controller = new Controller(parent);
         g_controller = controller;
         held->Invoke(S_OK, controller);
+        later([controller] { controller->create_view(); });
         // The host holds its own reference; the engine keeps this one, as
         // the real engine keeps its controllers until they are closed.
     });
