@@ -34,6 +34,7 @@ public:
     bool set_background(std::optional<Rgba>) override;
     bool clear_browsing_data() override;
     bool print() override;
+    void edit(char const* command) override;
 
 private:
     struct Settings {
@@ -62,7 +63,6 @@ private:
     HRESULT message_received(ICoreWebView2WebMessageReceivedEventArgs*);
     HRESULT accelerator_pressed(ICoreWebView2AcceleratorKeyPressedEventArgs*);
     void document_committed();
-    void cover_engine_windows();
 
     Win32Window& m_window;
     // Engine callbacks hold a weak reference to this: a window may be
@@ -70,7 +70,8 @@ private:
     std::shared_ptr<WebView2Host*> m_self { std::make_shared<WebView2Host*>(this) };
     Settings m_settings;
     std::wstring m_address;
-    // The message endpoint first, then the shell's start-up scripts.
+    // The message endpoint (and the file drop forwarder) first, then the
+    // shell's start-up scripts.
     std::vector<std::wstring> m_scripts;
     std::vector<std::string> m_schemes;
     bool m_visible { true };
