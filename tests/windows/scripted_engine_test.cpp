@@ -252,7 +252,8 @@ bool delivered(Run const& run, std::string const& event, std::vector<std::string
 {
     for (auto const& script : run.all("execute")) {
         auto text = script["text"].get<std::string>();
-        bool all = text.find("casement://" + event) != std::string::npos;
+        // A delivery to the page's listeners, not a listener's registration.
+        bool all = text.find("casement://" + event) != std::string::npos && text.find("payload:") != std::string::npos;
         for (auto const& fragment : fragments)
             all = all && text.find(fragment) != std::string::npos;
         if (all)
@@ -272,6 +273,12 @@ TEST(ScriptedEngine, DroppedFilesReachThePageAndNotTheEngine)
     for (auto const* event : { "drag-enter", "drag-over", "drag-drop", "drag-leave" })
         steps.push_back(call("plugin%3Aevent%7Clisten", QUILLET_DEV_ORIGIN,
             std::string(R"({"event":"casement://)") + event + R"(","target":{"kind":"Any"},"handler":)" + std::to_string(++handler) + "}"));
+    // The forwarder's form, posted by the page itself: anything else of it,
+    // and a drop without files, is no drag event
+    // (these come first: no drag event may come before the real drags).
+    for (auto const* text : { "casement:file-drag enter 7 8 9", "casement:file-drag over x 8", "casement:file-drag  over 7 8",
+             "casement:file-drag drop 7 8", "casement:file-drag over 7 99999999999", "casement:file-drag leave now" })
+        steps.push_back({ { "message", { { "source", kStartAddress }, { "text", text } } } });
     steps.push_back(
         { { "drop", { { "paths", { "C:\\users\\Public\\notes.txt", "C:\\users\\Public\\photo one.png" } }, { "x", 40 }, { "y", 30 } } } });
     steps.push_back({ { "drop", { { "paths", { "C:\\users\\Public\\left.txt" } }, { "x", 50 }, { "y", 60 }, { "leave", true } } } });
@@ -307,6 +314,16 @@ TEST(ScriptedEngine, DroppedFilesReachThePageAndNotTheEngine)
     EXPECT_TRUE(delivered(run, "drag-enter", { "\"x\":50", "\"y\":60" }));
     EXPECT_TRUE(delivered(run, "drag-leave"));
     EXPECT_FALSE(delivered(run, "drag-drop", { "left.txt" }));
+    EXPECT_FALSE(delivered(run, "drag-", { "\"x\":7" }));
+    for (auto const& script : run.all("execute")) {
+        auto text = script["text"].get<std::string>();
+        // The first delivery of a drag event (not a listener's registration).
+        if (text.find("casement://drag-") == std::string::npos || text.find("payload:") == std::string::npos)
+            continue;
+        EXPECT_NE(text.find("casement://drag-enter"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"x\":40"), std::string::npos) << text;
+        break;
+    }
 }
 
 // window.open and links to other targets open nothing, as on Linux, where

@@ -51,8 +51,8 @@ std::vector<std::string> file_paths(ICoreWebView2WebMessageReceivedEventArgs* ar
         ComPtr<IUnknown> object;
         ComPtr<ICoreWebView2File> file;
         LPWSTR path = nullptr;
-        if (FAILED(objects->GetValueAtIndex(index, &object)) || !object
-            || FAILED(object->QueryInterface(IID_ICoreWebView2File, &file)) || !file || FAILED(file->get_Path(&path)) || !path)
+        if (FAILED(objects->GetValueAtIndex(index, &object)) || !object || FAILED(object->QueryInterface(IID_ICoreWebView2File, &file))
+            || !file || FAILED(file->get_Path(&path)) || !path)
             continue;
         if (*path)
             paths.push_back(wide_to_utf8(path));
