@@ -283,6 +283,8 @@ TEST(ScriptedEngine, DroppedFilesReachThePageAndNotTheEngine)
         { { "drop", { { "paths", { "C:\\users\\Public\\notes.txt", "C:\\users\\Public\\photo one.png" } }, { "x", 40 }, { "y", 30 } } } });
     steps.push_back({ { "drop", { { "paths", { "C:\\users\\Public\\left.txt" } }, { "x", 50 }, { "y", 60 }, { "leave", true } } } });
     steps.push_back({ { "drag_in_page", { { "text", "a word of the page" } } } });
+    // A link dragged in from a browser is never loaded in place of the page.
+    steps.push_back({ { "drop", { { "link", "https://evil.example/" } } } });
     steps.push_back({ { "wait", 300 } });
     steps.push_back({ { "close", true } });
     auto run = run_program(steps);
@@ -291,15 +293,16 @@ TEST(ScriptedEngine, DroppedFilesReachThePageAndNotTheEngine)
         EXPECT_TRUE(has_header(response, "Casement-Response: ok")) << response["body"];
 
     auto targets = run.all("drop_target");
-    ASSERT_EQ(targets.size(), 3u);
+    ASSERT_EQ(targets.size(), 4u);
     for (auto const& target : targets)
         EXPECT_EQ(target["registered_on"], "engine_window");
     EXPECT_TRUE(run.all("engine_refused_drop").empty());
     EXPECT_TRUE(run.all("navigated_to_dropped_file").empty());
+    EXPECT_TRUE(run.all("navigated_to_dropped_link").empty());
     EXPECT_EQ(run.all("navigate").size(), 1u);
 
     auto dropped = run.all("dropped");
-    ASSERT_EQ(dropped.size(), 2u);
+    ASSERT_EQ(dropped.size(), 3u);
     EXPECT_EQ(dropped[0]["effect"], DROPEFFECT_COPY);
     // A drag inside the page is the page's own: the engine still takes it.
     auto in_page = run.all("dragged_in_page");

@@ -10,9 +10,12 @@
 // drag events. It only cancels the default action of dragover and drop for
 // such drags, so that the engine never opens a dropped file in place of the
 // page. Drags without files (text, the page's own draggables) are left
-// alone. Synthetic events are ignored. Positions are in the client area's
-// physical pixels, as the drop target of a window without a web view gives
-// them.
+// alone, with one exception: a dragged link that no listener of the page
+// took and that is not dropped into an editable field would make the
+// engine load it in place of the page, so its dragover and drop get their
+// default action cancelled last, in the bubble phase. Synthetic events are
+// ignored. Positions are in the client area's physical pixels, as the drop
+// target of a window without a web view gives them.
 //
 // What it posts (all of the form "casement:file-drag <kind>[ <x> <y>]"):
 //   enter X Y, over X Y, leave, drop X Y (with the dropped files).
@@ -41,13 +44,24 @@ inline constexpr char kFileDropForwarderScript[] = R"js((function () {
   const round = Math.round;
   const addListener = EventTarget.prototype.addEventListener;
   let depth = 0;
-  const carriesFiles = (transfer) => {
+  const composedPath = Event.prototype.composedPath;
+  const prevented = getter(Event.prototype, 'defaultPrevented');
+  const carries = (transfer, type) => {
     const types = transfer ? apply(typesOf, transfer, []) : null;
     for (let i = 0; types && i < types.length; ++i) {
-      if (types[i] === 'Files')
+      if (types[i] === type)
         return true;
     }
     return false;
+  };
+  const carriesFiles = (transfer) => carries(transfer, 'Files');
+  const intoEditable = (event) => {
+    try {
+      const target = apply(composedPath, event, [])[0];
+      return !!target && (target.isContentEditable || target.tagName === 'INPUT' || target.tagName === 'TEXTAREA');
+    } catch (error) {
+      return false;
+    }
   };
   const at = (event) => {
     const ratio = ratioOf ? apply(ratioOf, window, []) : 1;
@@ -78,6 +92,13 @@ inline constexpr char kFileDropForwarderScript[] = R"js((function () {
     depth = 0;
     apply(postWithObjects, webview, ['casement:file-drag drop' + at(event), apply(filesOf, transfer, [])]);
   });
+  const keepLinkOut = (event) => {
+    if (event.isTrusted && !apply(prevented, event, []) && carries(apply(transferOf, event, []), 'text/uri-list')
+      && !intoEditable(event))
+      apply(preventDefault, event, []);
+  };
+  apply(addListener, window, ['dragover', keepLinkOut, false]);
+  apply(addListener, window, ['drop', keepLinkOut, false]);
 })();)js";
 
 } // namespace casement::platform

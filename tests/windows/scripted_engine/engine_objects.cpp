@@ -17,6 +17,21 @@ bool offers(IDataObject* data, CLIPFORMAT format)
     return data && data->QueryGetData(&wanted) == S_OK;
 }
 
+std::wstring link_of(IDataObject* data)
+{
+    FORMATETC format { static_cast<CLIPFORMAT>(link_format()), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+    STGMEDIUM medium {};
+    std::wstring link;
+    if (!data || FAILED(data->GetData(&format, &medium)))
+        return link;
+    if (auto text = static_cast<wchar_t const*>(GlobalLock(medium.hGlobal))) {
+        link = text;
+        GlobalUnlock(medium.hGlobal);
+    }
+    ReleaseStgMedium(&medium);
+    return link;
+}
+
 std::vector<std::wstring> files_of(IDataObject* data)
 {
     std::vector<std::wstring> paths;
@@ -45,6 +60,8 @@ std::vector<std::wstring> files_of(IDataObject* data)
 //   does not cancel the drop's default action open in place of the page.
 //   The host's forwarder script cancels it for drags that carry files and
 //   posts the drop with the files; the stand-in posts what it would.
+//   A dropped link the page did not take loads in place of the page too,
+//   unless the forwarder cancels that.
 class EngineDropTarget final : public ComObject<IDropTarget> {
 public:
     explicit EngineDropTarget(Controller& controller)
@@ -56,6 +73,7 @@ public:
     {
         m_in_page = offers(data, static_cast<CLIPFORMAT>(in_page_drag_format()));
         m_files = m_in_page ? std::vector<std::wstring>() : files_of(data);
+        m_link = m_in_page ? std::wstring() : link_of(data);
         m_refused = !m_in_page && !m_controller.external_drop_allowed();
         if (!m_refused && forwarded())
             post_from_page(m_controller.web_view(), L"casement:file-drag enter " + position(point));
@@ -84,6 +102,9 @@ public:
         else if (!m_in_page && !m_files.empty()) {
             log({ { "event", "navigated_to_dropped_file" }, { "path", narrow(m_files.front().c_str()) } });
             m_controller.web_view().Navigate((L"file:///" + m_files.front()).c_str());
+        } else if (!m_in_page && !m_link.empty() && !m_controller.web_view().keeps_dropped_links_out()) {
+            log({ { "event", "navigated_to_dropped_link" }, { "uri", narrow(m_link.c_str()) } });
+            m_controller.web_view().Navigate(m_link.c_str());
         }
         m_files.clear();
         return S_OK;
@@ -114,6 +135,7 @@ private:
     bool m_in_page { false };
     bool m_refused { false };
     std::vector<std::wstring> m_files;
+    std::wstring m_link;
 };
 
 HWND make_view(HWND parent, Controller& controller)
@@ -190,6 +212,12 @@ Controller* current_controller()
     return g_controller;
 }
 
+UINT link_format()
+{
+    static UINT format = RegisterClipboardFormatW(L"UniformResourceLocatorW");
+    return format;
+}
+
 UINT in_page_drag_format()
 {
     static UINT format = RegisterClipboardFormatW(L"ScriptedEngineInPageDrag");
@@ -251,6 +279,8 @@ HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
         m_invocation_key = text.substr(at + sizeof(marker) - 1, 20);
     if (text.find("postMessageWithAdditionalObjects") != std::string::npos)
         m_forwards_dropped_files = true;
+    if (text.find("text/uri-list") != std::string::npos)
+        m_keeps_dropped_links_out = true;
     int id = ++m_scripts;
     Held<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> held(handler);
     later([held, id] {

@@ -228,6 +228,9 @@ public:
     // Whether a start-up script forwards dropped files to the host, as the
     // page then does (see Controller's drop target).
     bool forwards_dropped_files() const { return m_forwards_dropped_files; }
+    // Whether a start-up script keeps a dropped link the page did not take
+    // from loading in place of the page.
+    bool keeps_dropped_links_out() const { return m_keeps_dropped_links_out; }
     std::wstring const& source() const { return m_source; }
     std::string const& invocation_key() const { return m_invocation_key; }
     bool navigated() const { return !m_source.empty(); }
@@ -245,6 +248,7 @@ private:
     std::vector<Held<ICoreWebView2NewWindowRequestedEventHandler>> m_new_window_handlers;
     int m_scripts { 0 };
     bool m_forwards_dropped_files { false };
+    bool m_keeps_dropped_links_out { false };
 };
 
 class Controller final : public ComObject<ICoreWebView2Controller4> {
@@ -426,5 +430,7 @@ void post_from_page(WebView&, std::wstring const& text, std::vector<std::wstring
 // The clipboard format that marks a drag that started inside the page
 // (text or an HTML5 draggable), which is no external drop.
 UINT in_page_drag_format();
+// The clipboard format of a dragged link (a browser's address, say).
+UINT link_format();
 
 } // namespace scripted_engine

@@ -10,10 +10,10 @@
 //       keeps its JSON body under the name "keep" gives: "{name.N}" in later
 //       steps stands for its element N
 //   {"message": {"source", "text"}}   a web message from the top document
-//   {"drop": {"paths": [...], "x", "y", "leave"}}
-//       files dragged from outside over the engine's window (through
-//       whichever OLE target the window or its parents have) and dropped,
-//       or taken away again when "leave" is true
+//   {"drop": {"paths": [...] or "link": address, "x", "y", "leave"}}
+//       files (or a link) dragged from outside over the engine's window
+//       (through whichever OLE target the window or its parents have) and
+//       dropped, or taken away again when "leave" is true
 //   {"drag_in_page": {"text", "x", "y"}}   text dragged inside the page
 //   {"menu": text}   clicks the window menu's item whose text starts so
 //   {"window_open": {"uri", "user"}}   the page asks for a new window
@@ -419,17 +419,24 @@ public:
         list->m_text = std::move(text);
         return list;
     }
+    static FileList* link(std::wstring address)
+    {
+        auto* list = new FileList({});
+        list->m_link = std::move(address);
+        return list;
+    }
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override
     {
         if (QueryGetData(format) != S_OK)
             return DV_E_FORMATETC;
         if (format->cfFormat == CF_HDROP)
             return fill_dropped_files_medium(m_paths, medium);
-        size_t bytes = (m_text->size() + 1) * sizeof(wchar_t);
+        std::wstring const& text = m_link ? *m_link : *m_text;
+        size_t bytes = (text.size() + 1) * sizeof(wchar_t);
         HGLOBAL memory = GlobalAlloc(GHND, bytes);
         if (!memory)
             return E_OUTOFMEMORY;
-        std::memcpy(GlobalLock(memory), m_text->c_str(), bytes);
+        std::memcpy(GlobalLock(memory), text.c_str(), bytes);
         GlobalUnlock(memory);
         medium->tymed = TYMED_HGLOBAL;
         medium->hGlobal = memory;
@@ -443,6 +450,8 @@ public:
             return DV_E_FORMATETC;
         if (m_text)
             return format->cfFormat == CF_UNICODETEXT || format->cfFormat == in_page_drag_format() ? S_OK : DV_E_FORMATETC;
+        if (m_link)
+            return format->cfFormat == CF_UNICODETEXT || format->cfFormat == link_format() ? S_OK : DV_E_FORMATETC;
         return format->cfFormat == CF_HDROP ? S_OK : DV_E_FORMATETC;
     }
     HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
@@ -455,6 +464,7 @@ public:
 private:
     std::vector<std::wstring> m_paths;
     std::optional<std::wstring> m_text;
+    std::optional<std::wstring> m_link;
 };
 
 class NewWindowArgs final : public ComObject<ICoreWebView2NewWindowRequestedEventArgs> {
@@ -578,6 +588,12 @@ void drag(IDataObject* data, nlohmann::json const& step, char const* name)
 
 void drop(nlohmann::json const& step)
 {
+    if (step.contains("link")) {
+        auto* link = FileList::link(widen(step["link"].get<std::string>()));
+        drag(link, step, "dropped");
+        link->Release();
+        return;
+    }
     std::vector<std::wstring> paths;
     for (auto const& path : step.at("paths"))
         paths.push_back(widen(path.get<std::string>()));
