@@ -4,12 +4,14 @@
 // no target text passes through a command interpreter: a program receives
 // the target as its parameter text, unchanged.
 //
-// The shell calls run on the bridge's worker threads, each of which joins a
-// single-threaded COM apartment on first use and stays in it. Revealing asks
+// The shell calls run on the bridge's worker threads; each call joins a
+// single-threaded COM apartment for its own time and leaves it (a thread
+// already in an apartment keeps its own). Revealing asks
 // Explorer, which may not answer for long: it runs on a thread of its own,
 // and the worker waits for it a few seconds at most.
 
 #include "platform/launcher.h"
+#include "platform/win32/com_apartment.h"
 #include "platform/win32/win32_text.h"
 
 #include "base/deadline_call.h"
@@ -123,13 +125,6 @@ std::optional<std::wstring> full_path(std::wstring const& path)
     return absolute;
 }
 
-// The calling thread joins a single-threaded apartment (once; later calls
-// only count up) and never leaves it.
-void enter_apartment()
-{
-    (void)CoInitialize(nullptr);
-}
-
 struct ItemListFree {
     void operator()(ITEMIDLIST* list) const { ILFree(list); }
 };
@@ -155,7 +150,6 @@ ErrorOr<void> open_directory(std::wstring const& target)
 {
     auto absolute = full_path(target).value_or(target);
     auto stripped = to_wide(without_verbatim_drive_prefix(wide_to_utf8(absolute))).value_or(absolute);
-    enter_apartment();
     bool shown = false;
     if (auto folder = item_list(stripped)) {
         // The folder is shown with itself as its one item.
@@ -176,6 +170,7 @@ public:
         auto wide = to_wide(target.text);
         if (!wide)
             return Error::invalid_input(kNulRefusal);
+        ComApartment apartment;
         if (is_directory(*wide))
             return open_directory(*wide);
         if (DWORD code = shell_execute({ .file = wide->c_str() }))
@@ -189,6 +184,7 @@ public:
         auto wide_target = to_wide(target.text);
         if (!wide_program || !wide_target)
             return Error::invalid_input(kNulRefusal);
+        ComApartment apartment;
         if (DWORD code = shell_execute({ .file = wide_program->c_str(), .parameters = wide_target->c_str() }))
             return os_error(code);
         return {};
@@ -197,15 +193,13 @@ public:
     ErrorOr<void> reveal(std::span<RevealGroup const> groups) override
     {
         auto work = [groups = std::vector<RevealGroup>(groups.begin(), groups.end())]() -> ErrorOr<void> {
-            HRESULT apartment = CoInitialize(nullptr);
+            ComApartment apartment;
             ErrorOr<void> result;
             for (auto const& group : groups) {
                 result = reveal_group(group);
                 if (result.is_error())
                     break;
             }
-            if (SUCCEEDED(apartment))
-                CoUninitialize();
             return result;
         };
         return m_reveals.run(kRevealWait, std::move(work)).value_or(ErrorOr<void>());

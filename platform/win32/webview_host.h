@@ -41,6 +41,9 @@ public:
     virtual bool set_background(std::optional<Rgba>) = 0;
     virtual bool clear_browsing_data() = 0;
     virtual bool print() = 0;
+    // Runs one of the engine's editing commands ("Copy", "Cut", "Paste",
+    // "SelectAll", "Undo", "Redo") on the page's focused element.
+    virtual void edit(char const* command) = 0;
 };
 
 // Makes the web views of one backend. Web views with the same data folder

@@ -45,20 +45,8 @@ void FileDropTarget::detach(FileDropTarget* target)
     if (!target)
         return;
     RevokeDragDrop(target->m_handle);
-    for (HWND child : target->m_covered) {
-        if (IsWindow(child))
-            RevokeDragDrop(child);
-    }
     target->m_window = nullptr;
     target->Release();
-}
-
-void FileDropTarget::cover(HWND child)
-{
-    // OLE takes one target a window: the engine's own is replaced.
-    RevokeDragDrop(child);
-    if (SUCCEEDED(RegisterDragDrop(child, this)))
-        m_covered.push_back(child);
 }
 
 HRESULT FileDropTarget::QueryInterface(REFIID id, void** object)

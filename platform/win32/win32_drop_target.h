@@ -12,7 +12,10 @@ namespace casement::platform {
 
 // Files dragged onto a window belong to the shell: this OLE drop target
 // accepts them as a copy and reports the drag to the window's client as
-// the four drag events, with positions in client pixels.
+// the four drag events, with positions in client pixels. It serves where no
+// engine window lies over the client area; over the web view the engine's
+// own target takes drags, and the page's file drop forwarder reports them
+// (webview2/file_drop_forwarder_script.h).
 // COM interfaces have no virtual destructor: Release() ends the object.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
@@ -22,9 +25,6 @@ public:
     static FileDropTarget* attach(Win32Window&);
     // Revokes the registrations and lets go of the target; null is fine.
     static void detach(FileDropTarget*);
-    // Takes drops over `child` too, a window of this process inside the
-    // window (the web view engine's), in place of that window's own target.
-    void cover(HWND child);
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
@@ -45,7 +45,6 @@ private:
     std::atomic<ULONG> m_references { 1 };
     Win32Window* m_window;
     HWND m_handle { nullptr };
-    std::vector<HWND> m_covered;
     bool m_has_files { false };
 };
 #pragma GCC diagnostic pop

@@ -428,29 +428,30 @@ void Win32NativeMenus::perform(Win32Window& window, Command const& command)
         return;
     }
     HWND handle = window.handle();
-    auto to_focus = [](UINT message) {
-        if (HWND focus = GetFocus())
-            SendMessageW(focus, message, 0, 0);
+    // The edit items act on the page: the focused window is one of the
+    // engine's, which takes no edit-control messages.
+    auto edit = [&window](char const* name) {
+        if (auto* web_view = window.webview())
+            web_view->edit(name);
     };
     switch (command.item) {
     case PredefinedMenuItem::Copy:
-        to_focus(WM_COPY);
+        edit("Copy");
         break;
     case PredefinedMenuItem::Cut:
-        to_focus(WM_CUT);
+        edit("Cut");
         break;
     case PredefinedMenuItem::Paste:
-        to_focus(WM_PASTE);
+        edit("Paste");
         break;
     case PredefinedMenuItem::Undo:
-        to_focus(WM_UNDO);
+        edit("Undo");
         break;
     case PredefinedMenuItem::Redo:
-        // No standard message: Ctrl+Y is what editors take for it.
+        edit("Redo");
         break;
     case PredefinedMenuItem::SelectAll:
-        if (HWND focus = GetFocus())
-            SendMessageW(focus, EM_SETSEL, 0, -1);
+        edit("SelectAll");
         break;
     case PredefinedMenuItem::Minimize:
         ShowWindow(handle, SW_MINIMIZE);

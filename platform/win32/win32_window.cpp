@@ -164,12 +164,6 @@ IDropTarget* Win32Window::drop_target() const
     return m_drop_target;
 }
 
-void Win32Window::cover_with_drop_target(HWND child)
-{
-    if (m_drop_target)
-        m_drop_target->cover(child);
-}
-
 void Win32Window::attach_webview(std::unique_ptr<WebViewHost> webview)
 {
     m_webview = std::move(webview);

@@ -41,8 +41,6 @@ public:
     HWND handle() const { return m_window; }
     // Where files dragged onto the window go; null when drops are off.
     IDropTarget* drop_target() const;
-    // Lets the window's drop target take drops over `child` too.
-    void cover_with_drop_target(HWND child);
     // The web view in the client area; null until one is attached.
     WebViewHost* webview() { return m_webview.get(); }
     void attach_webview(std::unique_ptr<WebViewHost>);

@@ -147,7 +147,7 @@ TEST(ScriptedEngine, CreatesTheWebViewAsTheWindowEntrySays)
         settings[setting["name"]] = setting["value"];
     EXPECT_EQ(settings,
         (std::map<std::string, bool> { { "dev_tools_enabled", false }, { "zoom_control_enabled", false }, { "scripts_enabled", true },
-            { "web_messages_enabled", true }, { "external_drop_allowed", false }, { "status_bar_enabled", false } }));
+            { "web_messages_enabled", true }, { "external_drop_allowed", true }, { "status_bar_enabled", false } }));
 
     std::vector<std::string> filters;
     for (auto const& filter : run.all("filter")) {
@@ -365,28 +365,154 @@ TEST(ScriptedEngine, NoRequestToTheShellsAddressesReachesTheNetwork)
     }
 }
 
+// Whether a script the host ran delivers `event` to the page with every
+// one of `fragments` in it.
+bool delivered(Run const& run, std::string const& event, std::vector<std::string> const& fragments = {})
+{
+    for (auto const& script : run.all("execute")) {
+        auto text = script["text"].get<std::string>();
+        // A delivery to the page's listeners, not a listener's registration.
+        bool all = text.find("casement://" + event) != std::string::npos && text.find("payload:") != std::string::npos;
+        for (auto const& fragment : fragments)
+            all = all && text.find(fragment) != std::string::npos;
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+// Files dragged in from outside reach the page as the shell's drag events,
+// as on Linux, through the engine's own drop target (which is never
+// replaced): the engine neither refuses them nor opens a dropped file in
+// place of the page, and drags inside the page still work.
 TEST(ScriptedEngine, DroppedFilesReachThePageAndNotTheEngine)
 {
-    auto listen
-        = call("plugin%3Aevent%7Clisten", QUILLET_DEV_ORIGIN, R"({"event":"casement://drag-drop","target":{"kind":"Any"},"handler":77})");
+    auto steps = nlohmann::json::array();
+    int handler = 70;
+    for (auto const* event : { "drag-enter", "drag-over", "drag-drop", "drag-leave" })
+        steps.push_back(call("plugin%3Aevent%7Clisten", QUILLET_DEV_ORIGIN,
+            std::string(R"({"event":"casement://)") + event + R"(","target":{"kind":"Any"},"handler":)" + std::to_string(++handler) + "}"));
+    // The forwarder's form, posted by the page itself: anything else of it,
+    // and a drop without files, is no drag event
+    // (these come first: no drag event may come before the real drags).
+    for (auto const* text : { "casement:file-drag enter 7 8 9", "casement:file-drag over x 8", "casement:file-drag  over 7 8",
+             "casement:file-drag drop 7 8", "casement:file-drag over 7 99999999999", "casement:file-drag leave now" })
+        steps.push_back({ { "message", { { "source", kStartAddress }, { "text", text } } } });
+    steps.push_back(
+        { { "drop", { { "paths", { "C:\\users\\Public\\notes.txt", "C:\\users\\Public\\photo one.png" } }, { "x", 40 }, { "y", 30 } } } });
+    steps.push_back({ { "drop", { { "paths", { "C:\\users\\Public\\left.txt" } }, { "x", 50 }, { "y", 60 }, { "leave", true } } } });
+    steps.push_back({ { "drag_in_page", { { "text", "a word of the page" } } } });
+    // A link dragged in from a browser is never loaded in place of the page.
+    steps.push_back({ { "drop", { { "link", "https://evil.example/" } } } });
+    steps.push_back({ { "wait", 300 } });
+    steps.push_back({ { "close", true } });
+    auto run = run_program(steps);
+    EXPECT_EQ(run.exit_code, 0u);
+    for (auto const& response : run.all("response"))
+        EXPECT_TRUE(has_header(response, "Casement-Response: ok")) << response["body"];
+
+    auto targets = run.all("drop_target");
+    ASSERT_EQ(targets.size(), 4u);
+    for (auto const& target : targets)
+        EXPECT_EQ(target["registered_on"], "engine_window");
+    EXPECT_TRUE(run.all("engine_refused_drop").empty());
+    EXPECT_TRUE(run.all("navigated_to_dropped_file").empty());
+    EXPECT_TRUE(run.all("navigated_to_dropped_link").empty());
+    EXPECT_EQ(run.all("navigate").size(), 1u);
+
+    auto dropped = run.all("dropped");
+    ASSERT_EQ(dropped.size(), 3u);
+    EXPECT_EQ(dropped[0]["effect"], DROPEFFECT_COPY);
+    // A drag inside the page is the page's own: the engine still takes it.
+    auto in_page = run.all("dragged_in_page");
+    ASSERT_EQ(in_page.size(), 1u);
+    EXPECT_NE(in_page[0]["effect"], DROPEFFECT_NONE);
+
+    // The same events and payloads as on Linux, positions in the client
+    // area's pixels; the paths are known once the files are dropped.
+    EXPECT_TRUE(delivered(run, "drag-enter", { "\"position\":{\"x\":40" }));
+    EXPECT_TRUE(delivered(run, "drag-over", { "\"position\":{\"x\":40", "\"y\":30" }));
+    EXPECT_TRUE(delivered(run, "drag-drop", { "notes.txt", "photo one.png", "\"x\":40", "\"y\":30" }));
+    EXPECT_TRUE(delivered(run, "drag-enter", { "\"x\":50", "\"y\":60" }));
+    EXPECT_TRUE(delivered(run, "drag-leave"));
+    EXPECT_FALSE(delivered(run, "drag-drop", { "left.txt" }));
+    EXPECT_FALSE(delivered(run, "drag-", { "\"x\":7" }));
+    for (auto const& script : run.all("execute")) {
+        auto text = script["text"].get<std::string>();
+        // The first delivery of a drag event (not a listener's registration).
+        if (text.find("casement://drag-") == std::string::npos || text.find("payload:") == std::string::npos)
+            continue;
+        EXPECT_NE(text.find("casement://drag-enter"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"x\":40"), std::string::npos) << text;
+        break;
+    }
+}
+
+// window.open and links to other targets open nothing, as on Linux, where
+// no new web view is ever made for a page: no engine popup that would
+// escape the start-up scripts and the download rules.
+TEST(ScriptedEngine, NewWindowRequestsOpenNothing)
+{
     auto run = run_program(nlohmann::json::array({
-        listen,
-        { { "drop", { { "paths", { "C:\\users\\Public\\notes.txt" } } } } },
-        { { "wait", 300 } },
+        { { "window_open", { { "uri", "https://evil.example/popup" }, { "user", false } } } },
+        { { "window_open", { { "uri", QUILLET_DEV_ORIGIN "/other" }, { "user", true } } } },
         { { "close", true } },
     }));
     EXPECT_EQ(run.exit_code, 0u);
-    auto responses = run.all("response");
-    ASSERT_EQ(responses.size(), 1u);
-    EXPECT_TRUE(has_header(responses[0], "Casement-Response: ok")) << responses[0]["body"];
-    EXPECT_TRUE(run.all("engine_took_drop").empty());
-    bool delivered = false;
-    for (auto const& script : run.all("execute")) {
-        auto text = script["text"].get<std::string>();
-        delivered = delivered || (text.find("casement://drag-drop") != std::string::npos && text.find("notes.txt") != std::string::npos);
+    auto requests = run.all("new_window");
+    ASSERT_EQ(requests.size(), 2u);
+    for (auto const& request : requests) {
+        EXPECT_TRUE(request["handled"].get<bool>()) << request["uri"];
+        EXPECT_FALSE(request["popup_opened"].get<bool>()) << request["uri"];
+        EXPECT_FALSE(request["given_window"].get<bool>()) << request["uri"];
     }
-    EXPECT_TRUE(delivered);
     EXPECT_EQ(run.all("navigate").size(), 1u);
+}
+
+// The window menu's edit items act on the focused element of the page, as
+// the engine's own editing commands, whatever engine window has the focus.
+TEST(ScriptedEngine, EditItemsActOnThePage)
+{
+    auto bar = call("plugin%3Amenu%7Ccreate_default", QUILLET_DEV_ORIGIN, "{}");
+    bar["request"]["keep"] = "bar";
+    auto steps = nlohmann::json::array({
+        bar,
+        call("plugin%3Amenu%7Cset_as_window_menu", QUILLET_DEV_ORIGIN, R"({"rid":{bar.0},"window":null})"),
+    });
+    std::vector<std::pair<std::string, std::string>> const items {
+        { "Copy", "Copy" },
+        { "Cut", "Cut" },
+        { "Paste", "Paste" },
+        { "Select All", "SelectAll" },
+        { "Undo", "Undo" },
+        { "Redo", "Redo" },
+    };
+    for (auto const& [text, command] : items)
+        steps.push_back({ { "menu", text } });
+    steps.push_back({ { "wait", 300 } });
+    steps.push_back({ { "close", true } });
+    auto run = run_program(steps);
+    EXPECT_EQ(run.exit_code, 0u);
+    for (auto const& response : run.all("response"))
+        EXPECT_TRUE(has_header(response, "Casement-Response: ok")) << response["body"];
+    for (auto const& clicked : run.all("menu_clicked"))
+        EXPECT_TRUE(clicked["found"].get<bool>());
+
+    auto calls = run.all("devtools");
+    std::vector<std::string> commands;
+    for (auto const& each : calls) {
+        EXPECT_EQ(each["method"], "Input.dispatchKeyEvent");
+        auto const& parameters = each["parameters"];
+        if (parameters.value("type", "") != "keyDown" && parameters.value("type", "") != "rawKeyDown")
+            continue;
+        ASSERT_TRUE(parameters.contains("commands")) << parameters.dump();
+        for (auto const& command : parameters["commands"])
+            commands.push_back(command);
+    }
+    std::vector<std::string> expected;
+    for (auto const& [text, command] : items)
+        expected.push_back(command);
+    EXPECT_EQ(commands, expected);
 }
 
 // Keys pressed inside the web view reach the window menu's accelerators.

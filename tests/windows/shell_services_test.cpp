@@ -147,11 +147,51 @@ protected:
     }
 };
 
+namespace {
+
+// The calling thread's COM apartment, as "type/qualifier"; "none" outside COM.
+std::string apartment()
+{
+    APTTYPE type {};
+    APTTYPEQUALIFIER qualifier {};
+    HRESULT result = CoGetApartmentType(&type, &qualifier);
+    if (result == CO_E_NOTINITIALIZED)
+        return "none";
+    if (FAILED(result))
+        return "failed";
+    return std::to_string(type) + "/" + std::to_string(qualifier);
+}
+
+struct ThreadCall {
+    std::string before;
+    std::string after;
+    ErrorOr<void> result;
+};
+
+// Runs `call` on a thread of its own outside COM, as a worker of the
+// bridge's; the thread must be outside COM again afterwards: each shell
+// call joins an apartment for its own time and leaves it.
+template<typename Call> ThreadCall on_a_fresh_thread(Call call)
+{
+    ThreadCall outcome;
+    std::thread([&] {
+        outcome.before = apartment();
+        outcome.result = call();
+        outcome.after = apartment();
+    }).join();
+    return outcome;
+}
+
+} // namespace
+
 TEST_F(ShellHandOver, AnHttpsAddressReachesTheDefaultBrowser)
 {
     auto launcher = make_launcher();
     std::string const address = "https://example.com/quillet?list=1&done=0";
-    ASSERT_FALSE(launcher->open_with_default(LaunchTarget { LaunchTarget::Kind::Url, address }).is_error());
+    auto call = on_a_fresh_thread([&] { return launcher->open_with_default(LaunchTarget { LaunchTarget::Kind::Url, address }); });
+    ASSERT_FALSE(call.result.is_error()) << call.result.error().message();
+    EXPECT_EQ(call.before, "none");
+    EXPECT_EQ(call.after, "none") << "the call left the thread in a COM apartment";
     EXPECT_EQ(recorded_after_a_while(), address);
 }
 
@@ -194,7 +234,10 @@ TEST_F(ShellHandOver, AFolderOpensInTheFileManager)
     auto folder = known_folder(KnownFolder::Documents);
     ASSERT_TRUE(folder);
     auto name = folder->substr(folder->find_last_of('\\') + 1);
-    ASSERT_FALSE(launcher->open_with_default(LaunchTarget { LaunchTarget::Kind::Path, *folder }).is_error());
+    auto call = on_a_fresh_thread([&] { return launcher->open_with_default(LaunchTarget { LaunchTarget::Kind::Path, *folder }); });
+    ASSERT_FALSE(call.result.is_error()) << call.result.error().message();
+    EXPECT_EQ(call.before, "none");
+    EXPECT_EQ(call.after, "none") << "the call left the thread in a COM apartment";
 
     // Wine's file manager is its explorer.exe; it shows the folder in a window.
     ShownWindow shown;

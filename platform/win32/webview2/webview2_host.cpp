@@ -1,6 +1,8 @@
 #include "platform/win32/webview2/webview2_host.h"
 #include "platform/win32/webview2/com_handler.h"
 #include "platform/win32/webview2/creation_failure.h"
+#include "platform/win32/webview2/file_drag_messages.h"
+#include "platform/win32/webview2/file_drop_forwarder_script.h"
 #include "platform/win32/webview2/message_endpoint_script.h"
 #include "platform/win32/webview2/scheme_address.h"
 #include "platform/win32/webview2/webview2_downloads.h"
@@ -18,6 +20,10 @@ using NavigationStarting = ComHandler<ICoreWebView2NavigationStartingEventHandle
     ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*>;
 using NavigationCompleted = ComHandler<ICoreWebView2NavigationCompletedEventHandler, IID_ICoreWebView2NavigationCompletedEventHandler,
     ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>;
+using NewWindowRequested = ComHandler<ICoreWebView2NewWindowRequestedEventHandler, IID_ICoreWebView2NewWindowRequestedEventHandler,
+    ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*>;
+using DevToolsMethodCompleted = ComHandler<ICoreWebView2CallDevToolsProtocolMethodCompletedHandler,
+    IID_ICoreWebView2CallDevToolsProtocolMethodCompletedHandler, HRESULT, LPCWSTR>;
 
 template<typename Interface> ComPtr<Interface> query(IUnknown* object, IID const& id)
 {
@@ -38,6 +44,8 @@ ErrorOr<std::unique_ptr<WebView2Host>> WebView2Host::create(
         return Error::invalid_input("the window's address is not valid UTF-8");
     host->m_address = std::move(*address);
     host->m_scripts.push_back(utf8_to_wide(kMessageEndpointScript).value_or(L""));
+    if (config.drag_drop_enabled)
+        host->m_scripts.push_back(utf8_to_wide(kFileDropForwarderScript).value_or(L""));
     for (auto const& script : setup.startup_scripts) {
         auto wide = utf8_to_wide(script);
         if (!wide)
@@ -157,11 +165,11 @@ HRESULT WebView2Host::configure()
     if (m_settings.transparent)
         set_background(Rgba { 0, 0, 0, 0 });
     if (m_settings.take_file_drops) {
-        // Files dropped on the window are the shell's: the engine must not
-        // open them in place of the page.
+        // Files dropped on the window are the shell's: they come in through
+        // the engine's own drop target and the page's forwarder, which keeps
+        // the engine from opening them in place of the page.
         if (auto controller4 = query<ICoreWebView2Controller4>(m_controller.Get(), IID_ICoreWebView2Controller4))
-            controller4->put_AllowExternalDrop(FALSE);
-        cover_engine_windows();
+            controller4->put_AllowExternalDrop(TRUE);
     }
     client_area_changed();
 
@@ -226,6 +234,14 @@ HRESULT WebView2Host::configure()
         [&](auto* handler) { return m_web_view->add_NavigationCompleted(handler, &token); });
     if (FAILED(result))
         return result;
+    // A page opens no window of its own, as on Linux: an engine popup would
+    // have none of the shell's start-up scripts or download rules.
+    result = with_handler(NewWindowRequested::make([](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* arguments) {
+        return arguments ? arguments->put_Handled(TRUE) : S_OK;
+    }),
+        [&](auto* handler) { return m_web_view->add_NewWindowRequested(handler, &token); });
+    if (FAILED(result))
+        return result;
     // Downloads go into the user's Downloads folder under a name of the
     // shell's choosing, never where the page's name would put them.
     if (auto web_view4 = query<ICoreWebView2_4>(m_web_view.Get(), IID_ICoreWebView2_4)) {
@@ -273,22 +289,6 @@ void WebView2Host::navigate()
     m_navigated = true;
     if (HRESULT result = m_web_view->Navigate(m_address.c_str()); FAILED(result))
         failed("loading the page", result);
-}
-
-// The engine's own child windows, which it makes inside the client area,
-// would take dropped files for themselves: the window's target takes them.
-void WebView2Host::cover_engine_windows()
-{
-    EnumChildWindows(
-        m_window.handle(),
-        [](HWND child, LPARAM data) -> BOOL {
-            DWORD process = 0;
-            GetWindowThreadProcessId(child, &process);
-            if (process == GetCurrentProcessId())
-                reinterpret_cast<Win32Window*>(data)->cover_with_drop_target(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&m_window));
 }
 
 // Every request the filters route here gets a response (refuse_request):
@@ -362,6 +362,15 @@ HRESULT WebView2Host::message_received(ICoreWebView2WebMessageReceivedEventArgs*
         return S_OK;
     std::string message = wide_to_utf8(text);
     CoTaskMemFree(text);
+    // The file drop forwarder's reports are the window's drag events, never
+    // the bridge's.
+    if (is_file_drag_message(message)) {
+        if (!m_settings.take_file_drops)
+            return S_OK;
+        if (auto event = read_file_drag_message(message, arguments))
+            client->window_event(m_window, *event);
+        return S_OK;
+    }
     // Handled from the main loop, as requests are; a message whose document
     // was replaced meanwhile has nobody to answer.
     m_window.backend().post_to_main([self = std::weak_ptr<WebView2Host*>(m_self), document = m_document, message = std::move(message),
@@ -531,6 +540,23 @@ bool WebView2Host::clear_browsing_data()
     using Cleared = ComHandler<ICoreWebView2ClearBrowsingDataCompletedHandler, IID_ICoreWebView2ClearBrowsingDataCompletedHandler, HRESULT>;
     return SUCCEEDED(
         with_handler(Cleared::make([](HRESULT) { return S_OK; }), [&](auto* handler) { return profile2->ClearBrowsingDataAll(handler); }));
+}
+
+// The engine's editing commands ride on a key event without a key, which
+// the engine gives to the page's focused element. The protocol call is the
+// host's own: it does not depend on the developer tools being enabled,
+// which only govern what the user may open.
+void WebView2Host::edit(char const* command)
+{
+    if (m_closed || !m_web_view)
+        return;
+    std::wstring name = utf8_to_wide(command).value_or(L"");
+    std::wstring down = L"{\"type\":\"rawKeyDown\",\"commands\":[\"" + name + L"\"]}";
+    auto ignore = [] { return DevToolsMethodCompleted::make([](HRESULT, LPCWSTR) { return S_OK; }); };
+    with_handler(
+        ignore(), [&](auto* handler) { return m_web_view->CallDevToolsProtocolMethod(L"Input.dispatchKeyEvent", down.c_str(), handler); });
+    with_handler(ignore(),
+        [&](auto* handler) { return m_web_view->CallDevToolsProtocolMethod(L"Input.dispatchKeyEvent", L"{\"type\":\"keyUp\"}", handler); });
 }
 
 bool WebView2Host::print()

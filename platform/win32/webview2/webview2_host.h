@@ -37,6 +37,7 @@ public:
     bool set_background(std::optional<Rgba>) override;
     bool clear_browsing_data() override;
     bool print() override;
+    void edit(char const* command) override;
 
 private:
     struct Settings {
@@ -69,7 +70,6 @@ private:
     void navigation_started(ICoreWebView2NavigationStartingEventArgs*);
     void navigation_completed(ICoreWebView2NavigationCompletedEventArgs*);
     void document_committed(ICoreWebView2ContentLoadingEventArgs*);
-    void cover_engine_windows();
 
     WebView2Environments& m_environments;
     Win32Window& m_window;
@@ -82,7 +82,8 @@ private:
     std::shared_ptr<WebView2Host*> m_self { std::make_shared<WebView2Host*>(this) };
     Settings m_settings;
     std::wstring m_address;
-    // The message endpoint first, then the shell's start-up scripts.
+    // The message endpoint (and the file drop forwarder) first, then the
+    // shell's start-up scripts.
     std::vector<std::wstring> m_scripts;
     std::vector<std::string> m_schemes;
     bool m_visible { true };

@@ -183,10 +183,7 @@ public:
     HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR webMessageAsJson) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR webMessageAsString) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(
-        LPCWSTR methodName, LPCWSTR parametersAsJson, ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* handler) override
-    {
-        return E_NOTIMPL;
-    }
+        LPCWSTR method, LPCWSTR parameters, ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* handler) override;
     HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* value) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_CanGoBack(BOOL* canGoBack) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_CanGoForward(BOOL* canGoForward) override { return E_NOTIMPL; }
@@ -199,11 +196,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Stop(void) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE add_NewWindowRequested(
-        ICoreWebView2NewWindowRequestedEventHandler* eventHandler, EventRegistrationToken* token) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken token) override { return E_NOTIMPL; }
+        ICoreWebView2NewWindowRequestedEventHandler* handler, EventRegistrationToken* token) override;
+    HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE add_DocumentTitleChanged(
         ICoreWebView2DocumentTitleChangedEventHandler* eventHandler, EventRegistrationToken* token) override
     {
@@ -273,6 +267,14 @@ public:
     void fire_resource_requested(ICoreWebView2WebResourceRequestedEventArgs*);
     void fire_message(ICoreWebView2WebMessageReceivedEventArgs*);
     void fire_download_starting(ICoreWebView2DownloadStartingEventArgs*);
+    void fire_new_window_requested(ICoreWebView2NewWindowRequestedEventArgs*);
+    // Whether a start-up script forwards dropped files to the host, as the
+    // page then does (see Controller's drop target).
+    bool forwards_dropped_files() const { return m_forwards_dropped_files; }
+    // Whether a start-up script keeps a dropped link the page did not take
+    // from loading in place of the page.
+    bool keeps_dropped_links_out() const { return m_keeps_dropped_links_out; }
+    std::wstring const& source() const { return m_source; }
     std::string const& invocation_key() const { return m_invocation_key; }
     // Once the first document has committed.
     bool navigated() const { return m_document > 0; }
@@ -317,16 +319,18 @@ private:
     std::vector<Held<ICoreWebView2ContentLoadingEventHandler>> m_content_handlers;
     std::vector<Held<ICoreWebView2NavigationCompletedEventHandler>> m_completed_handlers;
     std::vector<Held<ICoreWebView2DownloadStartingEventHandler>> m_download_handlers;
+    std::vector<Held<ICoreWebView2NewWindowRequestedEventHandler>> m_new_window_handlers;
     int m_scripts { 0 };
+    bool m_forwards_dropped_files { false };
+    bool m_keeps_dropped_links_out { false };
 };
 
 class Controller final : public ComObject<ICoreWebView2Controller4> {
 public:
-    Controller(HWND parent, HWND view)
+    explicit Controller(HWND parent)
         : ComObject(
             { &IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2, &IID_ICoreWebView2Controller3, &IID_ICoreWebView2Controller4 })
         , m_parent(parent)
-        , m_view(view)
     {
     }
     ~Controller() override;
@@ -390,11 +394,17 @@ public:
     HWND view() const { return m_view; }
     HWND parent() const { return m_parent; }
     bool fire_accelerator(ICoreWebView2AcceleratorKeyPressedEventArgs*);
+    // The engine makes its window (and registers its drop target on it)
+    // only after the controller's completion has run, as the real engine's
+    // windows appear while it lays out and loads the page.
+    void create_view();
+    BOOL external_drop_allowed() const { return m_allow_external_drop; }
 
 private:
     HWND m_parent;
     // The engine's own window inside the parent's client area.
-    HWND m_view;
+    HWND m_view { nullptr };
+    bool m_closed { false };
     WebView* m_web_view { new WebView() };
     RECT m_bounds {};
     BOOL m_visible { TRUE };
@@ -531,5 +541,16 @@ private:
 
 // The controller the host created last; the scenario drives it.
 Controller* current_controller();
+
+// A web message from the top-level document, as the page's
+// chrome.webview.postMessageWithAdditionalObjects sends it: `files` become
+// File objects (none for postMessage).
+void post_from_page(WebView&, std::wstring const& text, std::vector<std::wstring> const& files = {});
+
+// The clipboard format that marks a drag that started inside the page
+// (text or an HTML5 draggable), which is no external drop.
+UINT in_page_drag_format();
+// The clipboard format of a dragged link (a browser's address, say).
+UINT link_format();
 
 } // namespace scripted_engine

@@ -23,9 +23,14 @@
 //       "content": "lost" hands the body over as no content at all (a null
 //       get_Content), as the engine can for a POST after its preflight.
 //   {"message": {"source", "text"}}   a web message from the top document
-//   {"drop": {"paths": [...], "x", "y"}}
-//       files dropped over the engine's window, through whichever OLE
-//       target the window or its parents have
+//   {"drop": {"paths": [...] or "link": address, "x", "y", "leave"}}
+//       files (or a link) dragged from outside over the engine's window
+//       (through whichever OLE target the window or its parents have) and
+//       dropped, or taken away again when "leave" is true
+//   {"drag_in_page": {"text", "x", "y"}}   text dragged inside the page
+//   {"menu": text}   clicks the window menu's item whose text starts so
+//   {"window_open": {"uri", "user"}}   the page asks for a new window
+//       (window.open, a link to another target); logs the host's choice
 //   {"accelerator": {"key": virtual key, "control": bool}}   a key pressed
 //       in the web view
 //   {"download": {"suggested": path}}   a download starts, with the engine's
@@ -61,6 +66,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <deque>
 #include <map>
 #include <utility>
@@ -327,21 +334,67 @@ private:
     std::shared_ptr<bool> m_completed { std::make_shared<bool>(false) };
 };
 
-class MessageArgs final : public ComObject<ICoreWebView2WebMessageReceivedEventArgs> {
+class File final : public ComObject<ICoreWebView2File> {
 public:
-    MessageArgs(std::wstring source, std::wstring text)
-        : ComObject({ &IID_ICoreWebView2WebMessageReceivedEventArgs })
+    explicit File(std::wstring path)
+        : ComObject({ &IID_ICoreWebView2File })
+        , m_path(std::move(path))
+    {
+    }
+    HRESULT STDMETHODCALLTYPE get_Path(LPWSTR* path) override { return copy_out(m_path, path); }
+
+private:
+    std::wstring m_path;
+};
+
+class ObjectCollection final : public ComObject<ICoreWebView2ObjectCollectionView> {
+public:
+    explicit ObjectCollection(std::vector<std::wstring> const& files)
+        : ComObject({ &IID_ICoreWebView2ObjectCollectionView })
+    {
+        for (auto const& path : files)
+            m_objects.emplace_back(new File(path), false);
+    }
+    HRESULT STDMETHODCALLTYPE get_Count(UINT32* count) override
+    {
+        *count = static_cast<UINT32>(m_objects.size());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetValueAtIndex(UINT32 index, IUnknown** value) override
+    {
+        if (index >= m_objects.size())
+            return E_INVALIDARG;
+        m_objects[index]->AddRef();
+        *value = m_objects[index].get();
+        return S_OK;
+    }
+
+private:
+    std::vector<Held<ICoreWebView2File>> m_objects;
+};
+
+class MessageArgs final : public ComObject<ICoreWebView2WebMessageReceivedEventArgs2> {
+public:
+    MessageArgs(std::wstring source, std::wstring text, std::vector<std::wstring> files = {})
+        : ComObject({ &IID_ICoreWebView2WebMessageReceivedEventArgs, &IID_ICoreWebView2WebMessageReceivedEventArgs2 })
         , m_source(std::move(source))
         , m_text(std::move(text))
+        , m_files(std::move(files))
     {
     }
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override { return copy_out(m_source, source); }
     HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) override { return copy_out(m_text, text); }
+    HRESULT STDMETHODCALLTYPE get_AdditionalObjects(ICoreWebView2ObjectCollectionView** objects) override
+    {
+        *objects = new ObjectCollection(m_files);
+        return S_OK;
+    }
 
 private:
     std::wstring m_source;
     std::wstring m_text;
+    std::vector<std::wstring> m_files;
 };
 
 class AcceleratorArgs final : public ComObject<ICoreWebView2AcceleratorKeyPressedEventArgs> {
@@ -431,7 +484,8 @@ private:
     BOOL m_handled { FALSE };
 };
 
-// Files as a file manager offers them: CF_HDROP.
+// What is dragged: files as a file manager offers them (CF_HDROP), or text
+// dragged inside the page (CF_UNICODETEXT and the engine's in-page mark).
 class FileList final : public ComObject<IDataObject> {
 public:
     explicit FileList(std::vector<std::wstring> paths)
@@ -439,16 +493,46 @@ public:
         , m_paths(std::move(paths))
     {
     }
+    static FileList* in_page_text(std::wstring text)
+    {
+        auto* list = new FileList({});
+        list->m_text = std::move(text);
+        return list;
+    }
+    static FileList* link(std::wstring address)
+    {
+        auto* list = new FileList({});
+        list->m_link = std::move(address);
+        return list;
+    }
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override
     {
         if (QueryGetData(format) != S_OK)
             return DV_E_FORMATETC;
-        return fill_dropped_files_medium(m_paths, medium);
+        if (format->cfFormat == CF_HDROP)
+            return fill_dropped_files_medium(m_paths, medium);
+        std::wstring const& text = m_link ? *m_link : *m_text;
+        size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+        HGLOBAL memory = GlobalAlloc(GHND, bytes);
+        if (!memory)
+            return E_OUTOFMEMORY;
+        std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+        GlobalUnlock(memory);
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = memory;
+        medium->pUnkForRelease = nullptr;
+        return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override
     {
-        return format && format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+        if (!format || !(format->tymed & TYMED_HGLOBAL))
+            return DV_E_FORMATETC;
+        if (m_text)
+            return format->cfFormat == CF_UNICODETEXT || format->cfFormat == in_page_drag_format() ? S_OK : DV_E_FORMATETC;
+        if (m_link)
+            return format->cfFormat == CF_UNICODETEXT || format->cfFormat == link_format() ? S_OK : DV_E_FORMATETC;
+        return format->cfFormat == CF_HDROP ? S_OK : DV_E_FORMATETC;
     }
     HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
@@ -459,6 +543,60 @@ public:
 
 private:
     std::vector<std::wstring> m_paths;
+    std::optional<std::wstring> m_text;
+    std::optional<std::wstring> m_link;
+};
+
+class NewWindowArgs final : public ComObject<ICoreWebView2NewWindowRequestedEventArgs> {
+public:
+    NewWindowArgs(std::wstring uri, BOOL user_initiated)
+        : ComObject({ &IID_ICoreWebView2NewWindowRequestedEventArgs })
+        , m_uri(std::move(uri))
+        , m_user_initiated(user_initiated)
+    {
+    }
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copy_out(m_uri, uri); }
+    HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* window) override
+    {
+        m_given_window = window != nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** window) override
+    {
+        *window = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override
+    {
+        m_handled = handled;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override
+    {
+        *handled = m_handled;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) override
+    {
+        *user = m_user_initiated;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures**) override { return E_NOTIMPL; }
+
+    // Neither Handled nor NewWindow: the engine opens the content in a popup
+    // window of its own, which no host setting reaches.
+    nlohmann::json outcome() const
+    {
+        return { { "event", "new_window" }, { "uri", narrow(m_uri.c_str()) }, { "handled", m_handled != FALSE },
+            { "given_window", m_given_window }, { "popup_opened", !m_handled && !m_given_window } };
+    }
+
+private:
+    std::wstring m_uri;
+    BOOL m_user_initiated;
+    BOOL m_handled { FALSE };
+    bool m_given_window { false };
 };
 
 // ---- the scenario
@@ -673,13 +811,11 @@ void request(nlohmann::json const& step)
     fire(step, needs_preflight(step));
 }
 
-void drop(nlohmann::json const& step)
+// A drag over the engine's window, through whichever OLE target the window
+// under the pointer or its parents have, as OLE looks for one.
+void drag(IDataObject* data, nlohmann::json const& step, char const* name)
 {
-    std::vector<std::wstring> paths;
-    for (auto const& path : step.at("paths"))
-        paths.push_back(widen(path.get<std::string>()));
     auto* controller = current_controller();
-    // As OLE looks for a target: the window under the pointer, then its parents.
     IDropTarget* target = nullptr;
     std::string registered_on = "none";
     for (HWND window = controller->view(); window && !target; window = GetParent(window)) {
@@ -693,15 +829,52 @@ void drop(nlohmann::json const& step)
     POINT point { step.value("x", 40), step.value("y", 30) };
     ClientToScreen(controller->parent(), &point);
     POINTL at { point.x, point.y };
-    auto* files = new FileList(std::move(paths));
-    DWORD effect = DROPEFFECT_COPY | DROPEFFECT_LINK;
-    target->DragEnter(files, MK_LBUTTON, at, &effect);
-    effect = DROPEFFECT_COPY | DROPEFFECT_LINK;
+    DWORD offered = step.value("in_page", false) ? DROPEFFECT_MOVE | DROPEFFECT_COPY : DROPEFFECT_COPY | DROPEFFECT_LINK;
+    DWORD effect = offered;
+    target->DragEnter(data, MK_LBUTTON, at, &effect);
+    if (step.value("leave", false)) {
+        target->DragLeave();
+        log({ { "event", name }, { "effect", effect }, { "left", true } });
+        return;
+    }
+    effect = offered;
     target->DragOver(MK_LBUTTON, at, &effect);
-    effect = DROPEFFECT_COPY | DROPEFFECT_LINK;
-    target->Drop(files, 0, at, &effect);
-    log({ { "event", "dropped" }, { "effect", effect } });
+    effect = offered;
+    target->Drop(data, 0, at, &effect);
+    log({ { "event", name }, { "effect", effect } });
+}
+
+void drop(nlohmann::json const& step)
+{
+    if (step.contains("link")) {
+        auto* link = FileList::link(widen(step["link"].get<std::string>()));
+        drag(link, step, "dropped");
+        link->Release();
+        return;
+    }
+    std::vector<std::wstring> paths;
+    for (auto const& path : step.at("paths"))
+        paths.push_back(widen(path.get<std::string>()));
+    auto* files = new FileList(std::move(paths));
+    drag(files, step, "dropped");
     files->Release();
+}
+
+// The first item of the window's menu bar whose text starts with `text`.
+UINT menu_item(HMENU menu, std::wstring const& text)
+{
+    for (int at = 0, count = GetMenuItemCount(menu); at < count; ++at) {
+        if (HMENU submenu = GetSubMenu(menu, at)) {
+            if (UINT id = menu_item(submenu, text))
+                return id;
+            continue;
+        }
+        wchar_t label[256] {};
+        GetMenuStringW(menu, at, label, 256, MF_BYPOSITION);
+        if (std::wstring(label).rfind(text, 0) == 0)
+            return GetMenuItemID(menu, at);
+    }
+    return 0;
 }
 
 void play(nlohmann::json const& step)
@@ -718,6 +891,30 @@ void play(nlohmann::json const& step)
     }
     if (step.contains("drop"))
         return drop(step["drop"]);
+    if (step.contains("drag_in_page")) {
+        auto* text = FileList::in_page_text(widen(step["drag_in_page"].value("text", "dragged")));
+        auto options = step["drag_in_page"];
+        options["in_page"] = true;
+        drag(text, options, "dragged_in_page");
+        text->Release();
+        return;
+    }
+    if (step.contains("menu")) {
+        HWND root = GetAncestor(current_controller()->parent(), GA_ROOT);
+        UINT id = menu_item(GetMenu(root), widen(step["menu"].get<std::string>()));
+        log({ { "event", "menu_clicked" }, { "found", id != 0 } });
+        if (id)
+            SendMessageW(root, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        return;
+    }
+    if (step.contains("window_open")) {
+        auto const& open = step["window_open"];
+        auto* arguments = new NewWindowArgs(widen(open.at("uri").get<std::string>()), open.value("user", true));
+        current_controller()->web_view().fire_new_window_requested(arguments);
+        log(arguments->outcome());
+        arguments->Release();
+        return;
+    }
     if (step.contains("accelerator")) {
         auto const& pressed = step["accelerator"];
         // The modifiers are down on the main thread while the engine reports the key.
@@ -844,6 +1041,13 @@ void start()
 }
 
 } // namespace
+
+void post_from_page(WebView& web_view, std::wstring const& text, std::vector<std::wstring> const& files)
+{
+    auto* arguments = new MessageArgs(web_view.source(), text, files);
+    web_view.fire_message(arguments);
+    arguments->Release();
+}
 
 void log(nlohmann::json entry)
 {
