@@ -1,18 +1,17 @@
 #include "platform/win32/error_dialog.h"
 
-#include <commctrl.h>
-
 namespace casement::platform {
+
+TaskDialogFunction task_dialog_function()
+{
+    HMODULE controls = LoadLibraryW(L"comctl32.dll");
+    return controls ? reinterpret_cast<TaskDialogFunction>(reinterpret_cast<void*>(GetProcAddress(controls, "TaskDialogIndirect")))
+                    : nullptr;
+}
 
 void show_error_dialog(std::wstring const& text)
 {
-    // As for the runtime dialog: the task dialog when the manifest selects
-    // version 6 of the common controls, a message box otherwise.
-    using TaskDialogIndirectFunction = HRESULT(WINAPI*)(TASKDIALOGCONFIG const*, int*, int*, BOOL*);
-    HMODULE controls = LoadLibraryW(L"comctl32.dll");
-    auto task_dialog = controls
-        ? reinterpret_cast<TaskDialogIndirectFunction>(reinterpret_cast<void*>(GetProcAddress(controls, "TaskDialogIndirect")))
-        : nullptr;
+    auto task_dialog = task_dialog_function();
     if (!task_dialog) {
         MessageBoxW(nullptr, text.c_str(), L"Error", MB_OK | MB_ICONERROR);
         return;

@@ -1,4 +1,5 @@
 #include "platform/win32/runtime_missing_dialog.h"
+#include "platform/win32/error_dialog.h"
 
 #include <windows.h>
 
@@ -35,14 +36,7 @@ HRESULT CALLBACK on_dialog_notification(HWND, UINT notification, WPARAM, LPARAM 
 
 void show_runtime_missing_dialog()
 {
-    // The task dialog lives in version 6 of the common controls, which the
-    // executable's manifest selects; it is looked up so that a program
-    // without that manifest still starts and falls back to a message box.
-    using TaskDialogIndirectFunction = HRESULT(WINAPI*)(TASKDIALOGCONFIG const*, int*, int*, BOOL*);
-    HMODULE controls = LoadLibraryW(L"comctl32.dll");
-    auto task_dialog = controls
-        ? reinterpret_cast<TaskDialogIndirectFunction>(reinterpret_cast<void*>(GetProcAddress(controls, "TaskDialogIndirect")))
-        : nullptr;
+    auto task_dialog = task_dialog_function();
     if (!task_dialog) {
         MessageBoxW(nullptr,
             L"Could not find the WebView2 Runtime.\n\nMake sure it is installed or download it from "
