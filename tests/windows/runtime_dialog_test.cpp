@@ -4,6 +4,8 @@
 //
 //     runtime_dialog_test.exe PROGRAM
 
+#include "process_windows.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -17,52 +19,6 @@
 namespace {
 
 std::wstring g_program;
-
-struct ProcessWindow {
-    HWND handle;
-    std::wstring title;
-    std::wstring class_name;
-};
-
-std::vector<ProcessWindow> visible_windows_of(DWORD process)
-{
-    struct Search {
-        DWORD process;
-        std::vector<ProcessWindow> found;
-    } wanted { process, {} };
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* search = reinterpret_cast<Search*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner != search->process || !IsWindowVisible(window))
-                return TRUE;
-            wchar_t title[256] {};
-            wchar_t class_name[256] {};
-            GetWindowTextW(window, title, 256);
-            GetClassNameW(window, class_name, 256);
-            search->found.push_back({ window, title, class_name });
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&wanted));
-    return wanted.found;
-}
-
-// Every text of the dialog's controls, joined.
-std::wstring texts_inside(HWND window)
-{
-    std::wstring all;
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM data) -> BOOL {
-            wchar_t text[1024] {};
-            GetWindowTextW(child, text, 1024);
-            *reinterpret_cast<std::wstring*>(data) += std::wstring(text) + L"\n";
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&all));
-    return all;
-}
 
 } // namespace
 
@@ -103,12 +59,7 @@ TEST(RuntimeMissingDialog, ShownOnceDismissedWithEnterThenExit101)
 
     // Enter on the dialog's focused control: the dialog's own loop turns it
     // into its default button, OK.
-    DWORD dialog_thread = GetWindowThreadProcessId(dialog, nullptr);
-    GUITHREADINFO gui {};
-    gui.cbSize = sizeof(gui);
-    HWND focus = GetGUIThreadInfo(dialog_thread, &gui) && gui.hwndFocus ? gui.hwndFocus : dialog;
-    PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 1);
-    PostMessageW(focus, WM_KEYUP, VK_RETURN, 0xC0000001);
+    press_enter_in(dialog);
 
     // No second dialog, then the exit.
     deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

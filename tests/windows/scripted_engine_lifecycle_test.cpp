@@ -5,6 +5,8 @@
 //
 //     scripted_engine_lifecycle_test.exe PROGRAM
 
+#include "scripted_engine_run.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -23,166 +25,11 @@ namespace {
 std::wstring g_program;
 std::string const kStartAddress = QUILLET_DEV_ORIGIN "/?desktop=1";
 
-std::wstring widen(std::string const& text)
-{
-    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(length, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
-    return out;
-}
+using Run = ScriptedRun;
 
-std::string narrow(std::wstring const& text)
-{
-    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(length, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr, nullptr);
-    return out;
-}
-
-struct Dialog {
-    // Every text of its controls, joined by newlines.
-    std::string texts;
-    // Whether the program's main window was on screen with it.
-    bool main_window_visible;
-};
-
-struct Run {
-    DWORD exit_code { 0 };
-    std::vector<nlohmann::json> log;
-    std::vector<Dialog> dialogs;
-
-    std::vector<nlohmann::json> all(std::string const& event) const
-    {
-        std::vector<nlohmann::json> found;
-        for (auto const& entry : log) {
-            if (entry.value("event", "") == event)
-                found.push_back(entry);
-        }
-        return found;
-    }
-    size_t first(std::string const& event) const
-    {
-        for (size_t at = 0; at < log.size(); ++at) {
-            if (log[at].value("event", "") == event)
-                return at;
-        }
-        return log.size();
-    }
-    // The scripts the host ran that contain `marker`.
-    std::vector<nlohmann::json> executed(std::string const& marker) const
-    {
-        std::vector<nlohmann::json> found;
-        for (auto const& entry : all("execute")) {
-            if (entry["text"].get<std::string>().find(marker) != std::string::npos)
-                found.push_back(entry);
-        }
-        return found;
-    }
-};
-
-struct ProcessWindow {
-    HWND handle;
-    std::wstring title;
-};
-
-std::vector<ProcessWindow> visible_windows_of(DWORD process)
-{
-    struct Search {
-        DWORD process;
-        std::vector<ProcessWindow> found;
-    } wanted { process, {} };
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* search = reinterpret_cast<Search*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner != search->process || !IsWindowVisible(window))
-                return TRUE;
-            wchar_t title[256] {};
-            GetWindowTextW(window, title, 256);
-            search->found.push_back({ window, title });
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&wanted));
-    return wanted.found;
-}
-
-std::string texts_inside(HWND window)
-{
-    std::wstring all;
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM data) -> BOOL {
-            wchar_t text[1024] {};
-            GetWindowTextW(child, text, 1024);
-            *reinterpret_cast<std::wstring*>(data) += std::wstring(text) + L"\n";
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&all));
-    return narrow(all);
-}
-
-// Starts the program with `scenario` (a list of steps, or an object with
-// an engine header) and waits for it to end. Every dialog titled "Error"
-// is read, then dismissed with Enter, as a user would.
 Run run_program(nlohmann::json const& scenario)
 {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring base
-        = std::wstring(temp) + L"scripted-lifecycle-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount());
-    std::wstring scenario_file = base + L".json";
-    std::wstring log = base + L".log";
-    std::ofstream(std::filesystem::path(scenario_file)) << scenario.dump();
-    SetEnvironmentVariableW(L"CASEMENT_SCRIPTED_ENGINE_SCENARIO", scenario_file.c_str());
-    SetEnvironmentVariableW(L"CASEMENT_SCRIPTED_ENGINE_LOG", log.c_str());
-
-    Run run;
-    STARTUPINFOW startup {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process {};
-    std::wstring command = L"\"" + g_program + L"\"";
-    if (!CreateProcessW(g_program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        ADD_FAILURE() << "the program did not start (" << GetLastError() << ")";
-        return run;
-    }
-    std::set<HWND> dismissed;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "the program did not end";
-            TerminateProcess(process.hProcess, 99);
-            WaitForSingleObject(process.hProcess, 5000);
-            break;
-        }
-        for (auto const& window : visible_windows_of(process.dwProcessId)) {
-            if (window.title != L"Error" || dismissed.contains(window.handle))
-                continue;
-            // Let the dialog fill itself in.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            bool main_window = false;
-            for (auto const& other : visible_windows_of(process.dwProcessId))
-                main_window = main_window || other.title == L"Quillet Dev";
-            run.dialogs.push_back({ texts_inside(window.handle), main_window });
-            dismissed.insert(window.handle);
-            GUITHREADINFO gui {};
-            gui.cbSize = sizeof(gui);
-            HWND focus
-                = GetGUIThreadInfo(GetWindowThreadProcessId(window.handle, nullptr), &gui) && gui.hwndFocus ? gui.hwndFocus : window.handle;
-            PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 1);
-            PostMessageW(focus, WM_KEYUP, VK_RETURN, 0xC0000001);
-        }
-    }
-    GetExitCodeProcess(process.hProcess, &run.exit_code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-
-    std::ifstream lines { std::filesystem::path(log) };
-    for (std::string line; std::getline(lines, line);)
-        run.log.push_back(nlohmann::json::parse(line));
-    DeleteFileW(scenario_file.c_str());
-    DeleteFileW(log.c_str());
-    return run;
+    return run_scripted_program(g_program, scenario);
 }
 
 nlohmann::json call(std::string const& key_path, std::string const& body)

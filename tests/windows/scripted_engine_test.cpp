@@ -2,6 +2,8 @@
 // beside a copy of the real executable, which records what the program asks
 // of the engine and fires page traffic into it (see scripted_engine/).
 
+#include "scripted_engine_run.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -21,91 +23,11 @@ namespace {
 
 std::wstring g_program;
 
-std::wstring widen(std::string const& text)
+using Run = ScriptedRun;
+
+Run run_program(nlohmann::json const& scenario)
 {
-    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(length, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
-    return out;
-}
-
-std::string narrow(std::wstring const& text)
-{
-    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(length, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr, nullptr);
-    return out;
-}
-
-struct Run {
-    DWORD exit_code { 0 };
-    std::vector<nlohmann::json> log;
-
-    std::vector<nlohmann::json> all(std::string const& event) const
-    {
-        std::vector<nlohmann::json> found;
-        for (auto const& entry : log) {
-            if (entry.value("event", "") == event)
-                found.push_back(entry);
-        }
-        return found;
-    }
-    // Where in the log the first entry of `event` is; the log's size when none.
-    size_t first(std::string const& event) const
-    {
-        for (size_t at = 0; at < log.size(); ++at) {
-            if (log[at].value("event", "") == event)
-                return at;
-        }
-        return log.size();
-    }
-};
-
-// Starts the program with `steps` and waits for it to end.
-Run run_program(nlohmann::json const& steps)
-{
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring base
-        = std::wstring(temp) + L"scripted-engine-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount());
-    std::wstring scenario = base + L".json";
-    std::wstring log = base + L".log";
-    std::ofstream(std::filesystem::path(scenario)) << steps.dump();
-    SetEnvironmentVariableW(L"CASEMENT_SCRIPTED_ENGINE_SCENARIO", scenario.c_str());
-    SetEnvironmentVariableW(L"CASEMENT_SCRIPTED_ENGINE_LOG", log.c_str());
-
-    Run run;
-    STARTUPINFOW startup {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process {};
-    std::wstring command = L"\"" + g_program + L"\"";
-    if (!CreateProcessW(g_program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        ADD_FAILURE() << "the program did not start (" << GetLastError() << ")";
-        return run;
-    }
-    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
-        ADD_FAILURE() << "the program did not end";
-        TerminateProcess(process.hProcess, 99);
-        WaitForSingleObject(process.hProcess, 5000);
-    }
-    GetExitCodeProcess(process.hProcess, &run.exit_code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-
-    std::ifstream lines { std::filesystem::path(log) };
-    for (std::string line; std::getline(lines, line);)
-        run.log.push_back(nlohmann::json::parse(line));
-    DeleteFileW(scenario.c_str());
-    DeleteFileW(log.c_str());
-    // For a look at what the engine saw: every entry, shortened.
-    if (std::getenv("SCRIPTED_ENGINE_PRINT_LOG")) {
-        for (auto const& entry : run.log)
-            std::fprintf(stderr, "log: %s\n", entry.dump().substr(0, 300).c_str());
-    }
-    // Engine objects are the UI thread's alone.
-    for (auto const& entry : run.all("wrong_thread"))
-        ADD_FAILURE() << "an engine call off the engine's thread: " << entry.dump();
-    return run;
+    return run_scripted_program(g_program, scenario);
 }
 
 std::string const kStartAddress = QUILLET_DEV_ORIGIN "/?desktop=1";
