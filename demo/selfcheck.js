@@ -21,8 +21,16 @@
   const withTimeout = (promise, ms, what) => Promise.race([promise,
     new Promise((_, reject) => setTimeout(() => reject(new Error(`${what}: no answer within ${ms / 1000} s`)), ms))])
 
-  // Z85 text of 16 bytes: the invocation key's form.
+  // Z85 text of 16 bytes: the invocation key's form; in a function's source,
+  // such text as a string literal. Names and words of that length are not
+  // suspects: random Z85 text mixes at least three of lower case, upper
+  // case, digits and symbols (all but about one key in ten thousand).
   const keyShaped = /^[0-9a-zA-Z.\-:+=^!/*?&<>()[\]{}@%$#]{20}$/
+  const keyLiterals = /["'`]([0-9a-zA-Z.\-:+=^!/*?&<>()[\]{}@%$#]{20})["'`]/g
+  const kinds = (text) => [/[a-z]/, /[A-Z]/, /[0-9]/, /[^0-9a-zA-Z]/].filter((kind) => kind.test(text)).length
+  const keyLike = (text) => keyShaped.test(text) && kinds(text) >= 3
+  const holdsKeyShape = ([path, text]) =>
+    path.endsWith('.toString()') ? [...text.matchAll(keyLiterals)].some(([, literal]) => keyLike(literal)) : keyLike(text)
 
   // Every string reachable from `roots` through own properties (enumerable or
   // not, getters not called), with its path; functions and objects are walked
@@ -115,7 +123,7 @@
         if (/casement|ipc/i.test(name) && !roots.some(([root]) => root === name)) roots.push([name, window[name]])
       }
       if (window.chrome && window.chrome.webview) roots.push(['chrome.webview', window.chrome.webview])
-      const suspects = reachableStrings(roots).filter(([, text]) => keyShaped.test(text)).map(([path]) => path)
+      const suspects = reachableStrings(roots).filter(holdsKeyShape).map(([path]) => path)
       if (suspects.length) return result(FAIL, `key-shaped strings at ${suspects.slice(0, 5).join(', ')}`)
 
       // A raw request to the ipc endpoint, as a page could make it, without the
@@ -199,7 +207,8 @@
       const show = row(name, purpose)
       let outcome
       try {
-        outcome = await check()
+        // A path that never answers fails its check and leaves the rest to run.
+        outcome = await withTimeout(check(), name === 'A channel' ? 40000 : 15000, 'the check')
       } catch (error) {
         outcome = result(FAIL, describe(error))
       }
