@@ -146,7 +146,8 @@
       }
       return result(PASS, `${reachableStrings(roots).length} reachable strings, none key-shaped; ${outcomes.join('; ')}`)
     }],
-    // Last: it waits for a person to pick the item of the menu it opens.
+    // Last, and only when a person asks (Run again): it opens a menu and
+    // waits for them to pick its item.
     ['A channel', 'a Channel handed to a native object receives its messages (pick the menu item)', async () => {
       let resolveMessage
       const message = new Promise((resolve) => { resolveMessage = resolve })
@@ -192,7 +193,8 @@
     }
   }
 
-  async function runAll() {
+  // `byHand`: run from the button, so a person is there to pick a menu item.
+  async function runAll(byHand) {
     list.replaceChildren()
     runButton.disabled = true
     const counts = { [PASS]: 0, [FAIL]: 0, [NOT_RUN]: 0 }
@@ -205,6 +207,11 @@
     summary.textContent = 'Running…'
     for (const [name, purpose, check] of checks) {
       const show = row(name, purpose)
+      if (name === 'A channel' && !byHand) {
+        counts[NOT_RUN] += 1
+        show(NOT_RUN, 'opens a menu: press "Run again", then pick the item in the menu')
+        continue
+      }
       let outcome
       try {
         // A path that never answers fails its check and leaves the rest to run.
@@ -220,6 +227,6 @@
     runButton.disabled = false
   }
 
-  runButton.addEventListener('click', runAll)
-  runAll()
+  runButton.addEventListener('click', () => runAll(true))
+  runAll(false)
 })()
