@@ -26,9 +26,12 @@ std::vector<nlohmann::json> run_demo(nlohmann::json const& steps, DWORD& exit_co
 {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    std::wstring base = std::wstring(temp) + L"demo-kit-" + std::to_wstring(GetCurrentProcessId());
+    // Wine hands out the same few process ids run after run: the tick count
+    // keeps this run's files apart from any an earlier run left.
+    std::wstring base = std::wstring(temp) + L"demo-kit-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount());
     std::wstring scenario = base + L".json";
     std::wstring log = base + L".log";
+    DeleteFileW(log.c_str());
     std::ofstream(std::filesystem::path(scenario)) << steps.dump();
     SetEnvironmentVariableW(L"CASEMENT_SCRIPTED_ENGINE_SCENARIO", scenario.c_str());
     SetEnvironmentVariableW(L"CASEMENT_SCRIPTED_ENGINE_LOG", log.c_str());
@@ -98,7 +101,7 @@ TEST(DemoKit, StartsAtItsOwnOriginAndServesTheSelfCheckPage)
     EXPECT_EQ(exit_code, 0u);
 
     auto navigations = all(log, "navigate");
-    ASSERT_EQ(navigations.size(), 1u);
+    ASSERT_EQ(navigations.size(), 1u) << nlohmann::json(navigations).dump();
     EXPECT_EQ(navigations[0]["uri"], kOwnOrigin + "/?desktop=1");
 
     auto responses = all(log, "response");
