@@ -10,8 +10,6 @@ ManifestDPIAware true
 !define PRODUCT "Quillet Dev"
 !define MAKER "norvane"
 !define IDENTIFIER "com.norvane.quillet.desktop.dev"
-; Its length in UTF-16 units with the terminating zero.
-!define IDENTIFIER_LENGTH 32
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${IDENTIFIER}"
 ; The WebView2 runtime's client id, under which its installers record the version.
 !define WEBVIEW2_CLIENT "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
@@ -56,7 +54,7 @@ Function SetShortcutAppId
     System::Call '$1->0(g "{886D8EEB-8CF2-4446-8D02-CDBA1DBDCF99}", *p .r4) i .r2'
     IntCmp $2 0 0 appid_file appid_file
     System::Call '*(&g16 "{9F4C2855-9F79-4B39-A8D0-E1D42DE1D5F3}", i 5) p .r5'
-    System::Call '*(&w${IDENTIFIER_LENGTH} "${IDENTIFIER}") p .r6'
+    System::Call '*(&w${NSIS_MAX_STRLEN} "${IDENTIFIER}") p .r6'
     System::Call '*(&i2 31, &i2 0, &i2 0, &i2 0, p r6, p 0) p .r7'
     System::Call '$4->6(p r5, p r7) i .r2'
     IntCmp $2 0 0 appid_store appid_store
