@@ -18,8 +18,10 @@ set_source_files_properties(${CMAKE_BINARY_DIR}/generated/quillet-dev.rc PROPERT
     OBJECT_DEPENDS "${QUILLET_ICON_FILE};${QUILLET_MANIFEST_FILE}")
 
 target_sources(quillet-dev PRIVATE ${CMAKE_BINARY_DIR}/generated/quillet-dev.rc)
+target_sources(quillet-dev-demo PRIVATE ${CMAKE_BINARY_DIR}/generated/quillet-dev.rc)
 # Symbols stay in the build folder's objects; the program ships without them.
 target_link_options(quillet-dev PRIVATE -s)
+target_link_options(quillet-dev-demo PRIVATE -s)
 set_target_properties(quillet-dev PROPERTIES
     OUTPUT_NAME "Quillet Dev"
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
@@ -36,6 +38,35 @@ if(CASEMENT_WEBVIEW2_FOUND)
     add_dependencies(quillet-dev webview2_loader)
     install(FILES ${CASEMENT_WEBVIEW2_LOADER} DESTINATION .)
     install(FILES ${CASEMENT_WEBVIEW2_LICENSE} DESTINATION . RENAME WebView2-LICENSE.txt)
+endif()
+
+# The demo kit for a real Windows machine: a folder "Quillet Dev Demo" with
+# the demo program (the demo front end compiled in, see src/), Microsoft's
+# loader and its licence, and a note on what to do and send back, zipped as
+# packages/quillet-dev-demo_<version>_x64.zip. Nothing is installed: the
+# folder runs where it is unpacked.
+if(CASEMENT_WEBVIEW2_FOUND)
+    set(_kit_name "Quillet Dev Demo")
+    set(_kit_folder ${CMAKE_BINARY_DIR}/demo-kit/${_kit_name})
+    set(CASEMENT_DEMO_KIT ${CMAKE_BINARY_DIR}/packages/quillet-dev-demo_${PROJECT_VERSION}_x64.zip)
+    set_target_properties(quillet-dev-demo PROPERTIES
+        OUTPUT_NAME "${_kit_name}"
+        RUNTIME_OUTPUT_DIRECTORY ${_kit_folder})
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/demo-kit/README.txt.in ${_kit_folder}/README.txt @ONLY NEWLINE_STYLE CRLF)
+    add_custom_command(OUTPUT ${CASEMENT_DEMO_KIT}
+        COMMAND ${CMAKE_COMMAND} -E copy ${CASEMENT_WEBVIEW2_LOADER} ${_kit_folder}/WebView2Loader.dll
+        COMMAND ${CMAKE_COMMAND} -E copy ${CASEMENT_WEBVIEW2_LICENSE} ${_kit_folder}/WebView2-LICENSE.txt
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packages
+        COMMAND ${CMAKE_COMMAND} -E rm -f ${CASEMENT_DEMO_KIT}
+        COMMAND ${CMAKE_COMMAND} -E tar cf ${CASEMENT_DEMO_KIT} --format=zip
+            "${_kit_name}/${_kit_name}.exe" "${_kit_name}/WebView2Loader.dll" "${_kit_name}/WebView2-LICENSE.txt" "${_kit_name}/README.txt"
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/demo-kit
+        DEPENDS quillet-dev-demo ${CASEMENT_WEBVIEW2_LOADER} ${CASEMENT_WEBVIEW2_LICENSE} ${_kit_folder}/README.txt
+        COMMENT "Zipping the Windows demo kit"
+        VERBATIM)
+    add_custom_target(demo_kit ALL DEPENDS ${CASEMENT_DEMO_KIT})
+else()
+    set_target_properties(quillet-dev-demo PROPERTIES EXCLUDE_FROM_ALL ON)
 endif()
 
 if(CASEMENT_BUILD_TESTS)

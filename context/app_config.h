@@ -4,6 +4,7 @@
 // from a file, an argument or the environment.
 
 #include "base/error.h"
+#include "context/assets/asset_store.h"
 #include "context/window_config.h"
 
 #include <map>
@@ -117,12 +118,15 @@ struct AppConfig {
     BundleSettings bundle;
 };
 
-// The compiled-in values of a build: identity texts and deployment origins.
+// The compiled-in values of a build: identity texts, deployment origins and
+// the table of the front end it carries (dist/, unless the build embeds
+// another folder, as the Windows demo kit embeds demo/).
 struct BuildValues {
     std::string display_name;
     std::string version_text;
     std::string app_id;
     DeploymentOrigins origins;
+    std::span<EmbeddedAsset const> (*front_end)() { &bundled_assets };
 };
 
 BuildValues const& build_values();

@@ -11,7 +11,7 @@ packages=(
     libgtk-3-dev libwebkit2gtk-4.1-dev
     nlohmann-json3-dev libbrotli-dev libpng-dev zlib1g-dev nodejs
     libgtest-dev libgmock-dev libbenchmark-dev
-    libx11-dev libxtst-dev xvfb xauth openbox dbus-daemon
+    libx11-dev libxtst-dev xvfb xauth x11-utils openbox dbus-daemon
     g++-mingw-w64-x86-64-posix
     fonts-dejavu-core clang-format
     clang-16 libclang-rt-16-dev

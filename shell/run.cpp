@@ -1,6 +1,7 @@
 #include "shell/run.h"
 #include "base/fatal.h"
 #include "bridge/modules/opener/opener_module.h"
+#include "platform/app_identity.h"
 #include "platform/launcher.h"
 #include "shell/app_builder.h"
 
@@ -50,11 +51,14 @@ AppContext build_context_on_its_thread(std::unique_ptr<AssetStore> assets)
 
 void run()
 {
+    // Before the backend starts its toolkit: the first window is shown under
+    // the identity the process has by then.
+    platform::set_application_identity(build_values().app_id);
     auto builder = unwrap_or_abort(AppBuilder::create_default(platform::fill_random), "unable to draw the invocation key");
     builder.register_module(std::make_shared<OpenerModule>(/* link_click_script */ true, platform::make_launcher()));
     builder.setup([](App&) -> ErrorOr<void> { return {}; });
 
-    auto assets = unwrap_or_abort(EmbeddedAssetStore::create(bundled_assets()), "the embedded asset table is malformed");
+    auto assets = unwrap_or_abort(EmbeddedAssetStore::create(build_values().front_end()), "the embedded asset table is malformed");
     auto context = build_context_on_its_thread(std::make_unique<EmbeddedAssetStore>(std::move(assets)));
 
     auto app = unwrap_or_abort(std::move(builder).build(std::move(context)), "error while running the casement application");

@@ -38,6 +38,43 @@ Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
 
+; Gives the shortcut at $0 the program's application user model id, the one
+; the running program takes for itself, so the taskbar groups its window with
+; the shortcut and a pinned shortcut stays one button with it. The shell link
+; is opened through COM (IShellLinkW, IPersistFile, IPropertyStore, by their
+; vtable slots) and the id written as a VT_LPWSTR value of
+; PKEY_AppUserModel_ID ({9F4C2855-9F79-4B39-A8D0-E1D42DE1D5F3}, 5).
+Function SetShortcutAppId
+    System::Call 'ole32::CoCreateInstance(g "{00021401-0000-0000-C000-000000000046}", p 0, i 1, g "{000214F9-0000-0000-C000-000000000046}", *p .r1) i .r2'
+    IntCmp $2 0 0 appid_done appid_done
+    System::Call '$1->0(g "{0000010b-0000-0000-C000-000000000046}", *p .r3) i .r2'
+    IntCmp $2 0 0 appid_link appid_link
+    System::Call '$3->5(w r0, i 2) i .r2'
+    IntCmp $2 0 0 appid_file appid_file
+    System::Call '$1->0(g "{886D8EEB-8CF2-4446-8D02-CDBA1DBDCF99}", *p .r4) i .r2'
+    IntCmp $2 0 0 appid_file appid_file
+    System::Call '*(&g16 "{9F4C2855-9F79-4B39-A8D0-E1D42DE1D5F3}", i 5) p .r5'
+    System::Call '*(&w${NSIS_MAX_STRLEN} "${IDENTIFIER}") p .r6'
+    System::Call '*(&i2 31, &i2 0, &i2 0, &i2 0, p r6, p 0) p .r7'
+    System::Call '$4->6(p r5, p r7) i .r2'
+    IntCmp $2 0 0 appid_store appid_store
+    System::Call '$4->7() i .r2'
+    IntCmp $2 0 0 appid_store appid_store
+    System::Call '$3->6(p 0, i 1) i .r2'
+appid_store:
+    IntCmp $2 0 +2 0 0
+    DetailPrint "The shortcut's application id could not be set ($2)"
+    System::Free $5
+    System::Free $6
+    System::Free $7
+    System::Call '$4->2()'
+appid_file:
+    System::Call '$3->2()'
+appid_link:
+    System::Call '$1->2()'
+appid_done:
+FunctionEnd
+
 ; Whether a WebView2 runtime is installed for the machine or this user.
 Function WebView2Installed
     ReadRegStr $0 HKLM "SOFTWARE\WOW6432Node\Microsoft\EdgeUpdate\Clients\${WEBVIEW2_CLIENT}" "pv"
@@ -56,6 +93,8 @@ Section "Install"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
     CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${PRODUCT}.exe"
+    StrCpy $0 "$SMPROGRAMS\${PRODUCT}.lnk"
+    Call SetShortcutAppId
 
     WriteRegStr HKCU "Software\${MAKER}\${PRODUCT}" "InstallDir" "$INSTDIR"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"

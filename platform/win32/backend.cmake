@@ -25,6 +25,7 @@ add_library(casement_backend STATIC
     ${CMAKE_CURRENT_LIST_DIR}/shell_launcher.cpp
     ${CMAKE_CURRENT_LIST_DIR}/runtime_missing_dialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/webview_runtime.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32_app_identity.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32_backend.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32_drop_target.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32_icon.cpp

@@ -2,7 +2,9 @@
 // and writes a C++ source that defines the table returned by
 // casement::bundled_assets().
 //
-// Usage: embed_assets <output.cpp> <front-end folder> [file...]
+// Usage: embed_assets [--function NAME] <output.cpp> <front-end folder> [file...]
+// NAME (default bundled_assets) names the function that returns the table,
+// for a program built with another front end than dist/.
 // Each file must lie inside the folder; its key is "/" followed by its path
 // relative to the folder, with "/" between parts.
 
@@ -65,7 +67,7 @@ std::string cpp_string_literal(std::string const& text)
     return literal + "\"";
 }
 
-std::string render(std::vector<Asset> const& assets)
+std::string render(std::vector<Asset> const& assets, std::string const& function)
 {
     std::ostringstream out;
     out << "// Generated at build time from the front-end folder. Do not edit.\n\n"
@@ -92,7 +94,8 @@ std::string render(std::vector<Asset> const& assets)
         out << "};\n\n";
     }
     out << "} // namespace\n\n"
-           "std::span<EmbeddedAsset const> bundled_assets()\n{\n";
+           "std::span<EmbeddedAsset const> "
+        << function << "()\n{\n";
     out << (assets.empty() ? "    return {};\n" : "    return table;\n");
     out << "}\n\n} // namespace casement\n";
     return out.str();
@@ -102,8 +105,14 @@ std::string render(std::vector<Asset> const& assets)
 
 int main(int argc, char** argv)
 {
+    std::string function = "bundled_assets";
+    if (argc >= 3 && std::string(argv[1]) == "--function") {
+        function = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <output.cpp> <front-end folder> [file...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--function NAME] <output.cpp> <front-end folder> [file...]\n", argv[0]);
         return 2;
     }
     fs::path output = argv[1];
@@ -140,7 +149,7 @@ int main(int argc, char** argv)
 
     fs::create_directories(output.parent_path());
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    out << render(assets);
+    out << render(assets, function);
     if (!out) {
         std::fprintf(stderr, "cannot write %s\n", output.c_str());
         return 1;
