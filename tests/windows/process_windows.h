@@ -54,6 +54,23 @@ inline std::wstring texts_inside(HWND window)
     return all;
 }
 
+// A program path given on the command line: a Unix path reaches Wine's
+// programs on its Z: drive.
+inline std::wstring windows_path_argument(std::string path)
+{
+    if (!path.empty() && path[0] == '/')
+        path = "Z:" + path;
+    for (auto& c : path) {
+        if (c == '/')
+            c = '\\';
+    }
+    int length = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), length);
+    wide.resize(static_cast<size_t>(length - 1));
+    return wide;
+}
+
 // Enter on the window's focused control: a dialog's own loop turns it into
 // its default button.
 inline void press_enter_in(HWND window)

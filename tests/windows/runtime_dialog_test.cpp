@@ -82,19 +82,7 @@ TEST(RuntimeMissingDialog, ShownOnceDismissedWithEnterThenExit101)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc > 1) {
-        std::string program = argv[1];
-        // A Unix path reaches Wine's programs on its Z: drive.
-        if (!program.empty() && program[0] == '/')
-            program = "Z:" + program;
-        for (auto& c : program) {
-            if (c == '/')
-                c = '\\';
-        }
-        int length = MultiByteToWideChar(CP_UTF8, 0, program.c_str(), -1, nullptr, 0);
-        g_program.resize(static_cast<size_t>(length));
-        MultiByteToWideChar(CP_UTF8, 0, program.c_str(), -1, g_program.data(), length);
-        g_program.resize(static_cast<size_t>(length - 1));
-    }
+    if (argc > 1)
+        g_program = windows_path_argument(argv[1]);
     return RUN_ALL_TESTS();
 }

@@ -91,6 +91,9 @@ inline ScriptedRun run_scripted_program(std::wstring const& program, nlohmann::j
         = std::wstring(temp) + L"scripted-engine-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount());
     std::wstring scenario_file = base + L".json";
     std::wstring log = base + L".log";
+    // Wine hands out the same few process ids run after run: nothing an
+    // earlier run left may join this run's log.
+    DeleteFileW(log.c_str());
     std::ofstream(std::filesystem::path(scenario_file)) << scenario.dump();
     SetEnvironmentVariableW(L"CASEMENT_SCRIPTED_ENGINE_SCENARIO", scenario_file.c_str());
     SetEnvironmentVariableW(L"CASEMENT_SCRIPTED_ENGINE_LOG", log.c_str());
