@@ -1,6 +1,7 @@
 #include "base/download_name.h"
 
 #include "base/utf8.h"
+#include "base/windows_device_name.h"
 
 namespace casement {
 
@@ -85,6 +86,19 @@ std::optional<std::string> first_free_download_name(std::string_view suggested, 
             return numbered;
     }
     return std::nullopt;
+}
+
+std::string windows_download_name(std::string_view suggested)
+{
+    std::string name = safe_download_name(suggested);
+    for (char& c : name) {
+        // ":" would also name a hidden stream of another file.
+        if (std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
+            c = '_';
+    }
+    if (is_windows_device_name(name))
+        name.insert(0, "_");
+    return name;
 }
 
 } // namespace casement

@@ -22,6 +22,11 @@ inline constexpr size_t kLongestDownloadName = 200;
 // is left.
 std::string safe_download_name(std::string_view suggested);
 
+// The safe name made one that Windows takes as a plain file: the characters
+// it refuses in names (`<>:"|?*`) replaced with "_", and "_" put before a
+// device name (is_windows_device_name).
+std::string windows_download_name(std::string_view suggested);
+
 // The name to try after `name` is taken: "report.pdf" becomes
 // "report (1).pdf" for `number` 1, "archive" becomes "archive (2)".
 std::string numbered_download_name(std::string_view name, unsigned number);

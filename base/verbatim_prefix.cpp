@@ -1,6 +1,7 @@
 #include "base/verbatim_prefix.h"
 
 #include "base/ascii.h"
+#include "base/windows_device_name.h"
 
 #include <array>
 
@@ -12,37 +13,10 @@ constexpr std::string_view kVerbatimPrefix = "\\\\?\\";
 // The longest path the ordinary Windows path functions accept, less the NUL.
 constexpr size_t kLongestOrdinaryPath = 259;
 
-bool equals_upper(std::string_view text, std::string_view upper)
-{
-    if (text.size() != upper.size())
-        return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (to_ascii_upper(text[i]) != upper[i])
-            return false;
-    }
-    return true;
-}
-
-bool is_reserved_device_name(std::string_view component)
-{
-    // "NUL.txt" and "nul  " name the device as well.
-    auto stem = component.substr(0, component.find('.'));
-    while (!stem.empty() && stem.back() == ' ')
-        stem.remove_suffix(1);
-    constexpr std::array<std::string_view, 4> plain { "CON", "PRN", "AUX", "NUL" };
-    for (auto name : plain) {
-        if (equals_upper(stem, name))
-            return true;
-    }
-    if (stem.size() == 4 && (equals_upper(stem.substr(0, 3), "COM") || equals_upper(stem.substr(0, 3), "LPT")))
-        return stem[3] >= '1' && stem[3] <= '9';
-    return false;
-}
-
 bool is_ordinary_component(std::string_view component)
 {
     return !component.empty() && component != "." && component != ".." && component.back() != '.' && component.back() != ' '
-        && !is_reserved_device_name(component);
+        && !is_windows_device_name(component);
 }
 
 bool is_ordinary_drive_path(std::string_view path)

@@ -28,7 +28,10 @@ CallerContext ShellWebViewClient::caller_for(platform::Window& window)
 {
     auto page = m_pages.find(window.label());
     if (page == m_pages.end())
-        page = m_pages.emplace(window.label(), std::make_shared<WindowScriptSink>(m_backend, window.label(), documents_of(window))).first;
+        page = m_pages
+                   .emplace(window.label(),
+                       std::make_shared<WindowScriptSink>(m_backend, window.label(), documents_of(window), m_queued_script_bytes))
+                   .first;
     // The window and its one web view share the label.
     return CallerContext {
         .window_label = window.label(),

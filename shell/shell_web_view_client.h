@@ -4,6 +4,7 @@
 // posted messages to the page bridge, the local origin ("casement") to the
 // embedded assets.
 
+#include "base/byte_budget.h"
 #include "bridge/modules/event/listener_table.h"
 #include "bridge/dispatch/page_bridge.h"
 #include "bridge/modules/resources/resource_table.h"
@@ -47,6 +48,8 @@ private:
     // hold on to the page through it. A new document gets a new sink.
     std::map<std::string, std::shared_ptr<PageScriptSink>, std::less<>> m_pages;
     std::map<std::string, std::shared_ptr<std::atomic<uint64_t>>, std::less<>> m_documents;
+    // The bytes of scripts queued for each web view, across its documents.
+    std::shared_ptr<ByteBudgets> m_queued_script_bytes { ByteBudgets::create(kMaxQueuedScriptBytesPerWebview) };
     // Per web view, its top-level document address as last read and parsed:
     // every call is judged by it, and parsing it anew for each would cost
     // more than the rest of the check.

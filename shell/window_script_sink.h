@@ -3,8 +3,11 @@
 // One document of one window's web view as the bridge sees it. Scripts may
 // be queued from any thread; they are evaluated on the main thread if the
 // window still exists and still shows the same document by then, so that
-// an answer or event meant for one document never runs in the next.
+// an answer or event meant for one document never runs in the next. Every
+// sink of a web view draws on one budget of queued bytes; a script gives its
+// bytes back once it has been handed to the window, or dropped.
 
+#include "base/byte_budget.h"
 #include "bridge/dispatch/page_script_sink.h"
 #include "platform/platform.h"
 
@@ -18,23 +21,30 @@ class WindowScriptSink final : public PageScriptSink {
 public:
     // `current_document` counts the documents the web view has shown; this
     // sink belongs to the one it counts now.
-    WindowScriptSink(platform::Backend& backend, std::string label, std::shared_ptr<std::atomic<uint64_t> const> current_document)
+    // `queued_bytes` is the budget (kMaxQueuedScriptBytesPerWebview) that
+    // every sink of the web view shares.
+    WindowScriptSink(platform::Backend& backend, std::string label, std::shared_ptr<std::atomic<uint64_t> const> current_document,
+        std::shared_ptr<ByteBudgets> queued_bytes)
         : m_backend(backend)
         , m_label(std::move(label))
         , m_current_document(std::move(current_document))
         , m_document(m_current_document->load())
+        , m_queued_bytes(std::move(queued_bytes))
     {
     }
 
     bool evaluate_script(std::string script) override
     {
-        m_backend.post_to_main(
-            [&backend = m_backend, label = m_label, current = m_current_document, document = m_document, script = std::move(script)] {
-                if (current->load() != document)
-                    return;
-                if (auto* window = backend.find_window(label))
-                    window->evaluate_script(script);
-            });
+        auto charge = m_queued_bytes->charge(m_label, script.size());
+        if (!charge)
+            return false;
+        m_backend.post_to_main([&backend = m_backend, label = m_label, current = m_current_document, document = m_document,
+                                   script = std::move(script), charge = std::make_shared<ByteCharge>(std::move(*charge))] {
+            if (current->load() != document)
+                return;
+            if (auto* window = backend.find_window(label))
+                window->evaluate_script(script);
+        });
         return true;
     }
     std::string const& webview_label() const override { return m_label; }
@@ -44,6 +54,7 @@ private:
     std::string m_label;
     std::shared_ptr<std::atomic<uint64_t> const> m_current_document;
     uint64_t m_document;
+    std::shared_ptr<ByteBudgets> m_queued_bytes;
 };
 
 } // namespace casement

@@ -1,7 +1,10 @@
 #include "bridge/dispatch/page_bridge.h"
 
+#include "base/byte_budget.h"
+
 #include "bridge/transport/bridge_message.h"
 #include "bridge/dispatch/answer_scripts.h"
+#include "bridge/dispatch/body_footprint.h"
 #include "bridge/transport/command_address.h"
 #include "bridge/dispatch/command_call.h"
 #include "bridge/dispatch/json_reading.h"
@@ -64,17 +67,29 @@ InvocationRequest request_of(BridgeMessage message, Url const& document_address)
 
 class PageBridge::CallsInFlight : public std::enable_shared_from_this<CallsInFlight> {
 public:
-    // Takes one of the web view's places; it is given back when the last copy
-    // of the result goes. Null when the web view has no place left.
-    std::shared_ptr<void> enter(std::string const& webview_label)
+    // Takes one of the web view's places and `body_bytes` of its bytes; both
+    // are given back when the last copy of the result goes. Fails when the
+    // web view has no place or not enough bytes left.
+    ErrorOr<std::shared_ptr<void>> enter(std::string const& webview_label, size_t body_bytes)
     {
         std::lock_guard lock(m_lock);
         auto& count = m_counts[webview_label];
         if (count >= kMaxCallsInFlightPerWebview)
-            return nullptr;
+            return Error::invalid_input("too many calls of this web view are in progress (at most "
+                + std::to_string(kMaxCallsInFlightPerWebview) + "); try again once some have been answered");
+        auto charge = m_bytes->charge(webview_label, body_bytes);
+        if (!charge) {
+            if (count == 0)
+                m_counts.erase(webview_label);
+            return Error::invalid_input("the calls of this web view in progress hold too many bytes (at most "
+                + std::to_string(kMaxCallBytesInFlightPerWebview) + "); try again once some have been answered");
+        }
         ++count;
         // The pointer only marks the place as taken; nothing is deleted.
-        return std::shared_ptr<void>(this, [self = shared_from_this(), webview_label](void*) { self->leave(webview_label); });
+        return std::shared_ptr<void>(
+            this, [self = shared_from_this(), webview_label, charge = std::make_shared<ByteCharge>(std::move(*charge))](void*) {
+                self->leave(webview_label);
+            });
     }
 
 private:
@@ -88,6 +103,7 @@ private:
 
     std::mutex m_lock;
     std::map<std::string, size_t, std::less<>> m_counts;
+    std::shared_ptr<ByteBudgets> m_bytes { ByteBudgets::create(kMaxCallBytesInFlightPerWebview) };
 };
 
 PageBridge::PageBridge(
@@ -218,6 +234,7 @@ void PageBridge::dispatch(CallerContext const& caller, InvocationRequest request
     if (!command)
         return answerer.answer(InvocationResult::error("Command " + std::string(address.command) + " not found"));
 
+    size_t body_bytes = command->execution == CommandExecution::CallingThread ? 0 : body_footprint(request.body);
     CommandCall call(CommandCall::Parts {
         .command_key = std::move(request.command_key),
         .caller = caller,
@@ -234,15 +251,14 @@ void PageBridge::dispatch(CallerContext const& caller, InvocationRequest request
 
     // Each web view may have a bounded number of calls waiting for or
     // running on the workers.
-    auto slot = m_calls_in_flight->enter(caller.webview_label);
-    if (!slot)
-        return answerer.answer(InvocationResult::error("too many calls of this web view are in progress (at most "
-            + std::to_string(kMaxCallsInFlightPerWebview) + "); try again once some have been answered"));
+    auto slot = m_calls_in_flight->enter(caller.webview_label, body_bytes);
+    if (slot.is_error())
+        return answerer.answer(InvocationResult::error(slot.error().message()));
 
     // The task holds the module, so the command it points to stays alive. It
     // answers through its own copy of the answerer; this one answers only
     // when the task was refused and so will never run.
-    auto task = [module, command, call = std::move(call), answerer, slot = std::move(slot)]() mutable {
+    auto task = [module, command, call = std::move(call), answerer, slot = slot.release_value()]() mutable {
         answerer.answer(run_command(*command, call));
     };
     if (!m_workers.post(std::move(task)))

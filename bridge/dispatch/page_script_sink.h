@@ -1,16 +1,23 @@
 #pragma once
 
 // The page of one web view as the bridge sees it: somewhere to queue scripts.
+// The scripts queued for one web view and not yet handed to it may hold at
+// most kMaxQueuedScriptBytesPerWebview bytes; a script beyond that is
+// refused like one for a web view that is gone.
 
+#include <cstddef>
 #include <string>
 
 namespace casement {
+
+inline constexpr size_t kMaxQueuedScriptBytesPerWebview = size_t { 32 } << 20;
 
 class PageScriptSink {
 public:
     virtual ~PageScriptSink() = default;
     // Queues `script` for evaluation in the page on the main thread. Callable
-    // from any thread; returns false when the web view is gone.
+    // from any thread; returns false when the web view is gone or its queue
+    // has no room for the script.
     virtual bool evaluate_script(std::string script) = 0;
     // Identifies the web view for the life of the run (its label).
     virtual std::string const& webview_label() const = 0;

@@ -78,4 +78,19 @@ TEST(RevealPlanning, AnUnreadableCurrentDirectoryFailsRelativePaths)
         outcome(plan_reveal(std::vector<std::string> { "c.txt" }, files)), "error: failed to read current dir: No such file or directory");
 }
 
+// One call opens at most one window per folder, however the paths spell it.
+TEST(RevealPlanning, SpellingsOfOneFolderAreOneGroup)
+{
+    auto posix_files = made_up_file_system(PathFlavor::Posix, "/home/ann",
+        { "/", "/home/ann", "/home/ann/a.txt", "/srv", "/srv/link", "/srv/link/b.txt", "/srv/c.txt" }, { { "/srv/link", "/home/ann" } });
+    EXPECT_EQ(outcome(plan_reveal(std::vector<std::string> { "/home/ann/a.txt", "/srv/c.txt", "/srv/link/b.txt" }, posix_files)),
+        "/home/ann { /home/ann/a.txt /srv/link/b.txt } /srv { /srv/c.txt } ");
+
+    auto windows_files = made_up_file_system(PathFlavor::Windows, "C:\\Users\\ann",
+        { "C:\\", "C:\\Users\\ann", "c:\\users\\ANN", "C:\\Users\\ann\\a.txt", "c:\\users\\ANN\\b.txt" },
+        { { "c:\\users\\ANN", "C:\\Users\\ann" } });
+    EXPECT_EQ(outcome(plan_reveal(std::vector<std::string> { "c:\\users\\ANN\\b.txt", "a.txt" }, windows_files)),
+        "c:\\users\\ANN { c:\\users\\ANN\\b.txt C:\\Users\\ann\\a.txt } ");
+}
+
 } // namespace

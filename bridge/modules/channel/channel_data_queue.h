@@ -49,7 +49,8 @@ using ParkedPayload = std::variant<ParkedJsonText, RawBytes>;
 InvocationResult to_invocation_result(ParkedPayload payload);
 
 inline constexpr size_t kMaxParkedPayloadsPerWebview = 1024;
-inline constexpr size_t kMaxParkedBytesPerWebview = size_t { 256 } << 20;
+// Room for four binary results of the largest size a call carries.
+inline constexpr size_t kMaxParkedBytesPerWebview = size_t { 64 } << 20;
 
 class ChannelDataQueue {
 public:

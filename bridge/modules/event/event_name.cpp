@@ -49,6 +49,8 @@ bool is_valid_event_name(std::string_view text)
 
 ErrorOr<EventName> EventName::parse(std::string_view text)
 {
+    if (text.size() > kMaxEventNameBytes)
+        return Error::invalid_input(std::string(kEventNameTooLongMessage));
     if (!is_valid_event_name(text))
         return Error::invalid_input(std::string(kInvalidEventNameMessage));
     return EventName(std::string(text));

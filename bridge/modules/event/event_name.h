@@ -1,7 +1,8 @@
 #pragma once
 
 // The name of an event: letters and digits of any script, and the signs
-// `-`, `/`, `:` and `_`. The empty name is valid. Since a valid name holds
+// `-`, `/`, `:` and `_`, at most kMaxEventNameBytes bytes of UTF-8. The
+// empty name is valid. Since a valid name holds
 // no quote and no backslash, it goes into page scripts without escaping.
 
 #include "base/error.h"
@@ -13,6 +14,8 @@
 
 namespace casement {
 
+inline constexpr size_t kMaxEventNameBytes = 256;
+inline constexpr std::string_view kEventNameTooLongMessage = "Event name must be at most 256 bytes long.";
 inline constexpr std::string_view kInvalidEventNameMessage = "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.";
 
 // Text that is not valid UTF-8 is not a valid name.
@@ -20,7 +23,7 @@ bool is_valid_event_name(std::string_view);
 
 class EventName {
 public:
-    // Fails with kInvalidEventNameMessage.
+    // Fails with kEventNameTooLongMessage or kInvalidEventNameMessage.
     static ErrorOr<EventName> parse(std::string_view);
 
     std::string const& text() const { return m_text; }

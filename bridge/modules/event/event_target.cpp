@@ -60,6 +60,8 @@ ErrorOr<EventTarget> EventTarget::from_json(nlohmann::json const& value)
         return Error::invalid_input("missing field `label`");
     if (!label_member->is_string())
         return Error::invalid_input("field `label`: type must be string, but is " + std::string(label_member->type_name()));
+    if (label_member->get_ref<std::string const&>().size() > kMaxEventTargetLabelBytes)
+        return Error::invalid_input("field `label`: must be at most " + std::to_string(kMaxEventTargetLabelBytes) + " bytes long");
     target.label = label_member->get<std::string>();
     return target;
 }

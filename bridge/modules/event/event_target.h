@@ -3,7 +3,8 @@
 // Who an event is for, as a listener's target or as an emission's target.
 // On the page it is a JSON object: {"kind": "Any"}, {"kind": "App"}, or
 // {"kind": <labelled kind>, "label": <text>} for the labelled kinds
-// AnyLabel, Window, Webview and WebviewWindow.
+// AnyLabel, Window, Webview and WebviewWindow. A label is at most
+// kMaxEventTargetLabelBytes bytes long.
 
 #include "base/error.h"
 #include "bridge/dispatch/json_conversion.h"
@@ -13,6 +14,8 @@
 #include <string_view>
 
 namespace casement {
+
+inline constexpr size_t kMaxEventTargetLabelBytes = 256;
 
 struct EventTarget {
     enum class Kind { Any, AnyLabel, App, Window, Webview, WebviewWindow };

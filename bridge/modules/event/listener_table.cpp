@@ -24,6 +24,10 @@ ErrorOr<EventId> EventListeners::listen(
     if (!page)
         return webview_cannot_take_scripts("");
     auto const& label = page->webview_label();
+    auto charge = m_bytes->charge(label, kListenerEntryBytes + event.text().size() + target.label.size());
+    if (!charge)
+        return Error::invalid_input("the listeners of this web view hold too many bytes (at most "
+            + std::to_string(kMaxListenerBytesPerWebview) + "); remove some first");
     if (!page->evaluate_script(std::move(script)))
         return webview_cannot_take_scripts(label);
 
@@ -34,8 +38,8 @@ ErrorOr<EventId> EventListeners::listen(
     entry->second.page = page;
     auto listeners = entry->second.by_event.find(event.text());
     if (listeners == entry->second.by_event.end())
-        listeners = entry->second.by_event.emplace(event.text(), std::map<EventId, EventTarget> {}).first;
-    listeners->second.insert_or_assign(id, target);
+        listeners = entry->second.by_event.emplace(event.text(), std::map<EventId, Listener> {}).first;
+    listeners->second.insert_or_assign(id, Listener { target, std::move(*charge) });
     return id;
 }
 
@@ -95,7 +99,8 @@ bool EventListeners::has_close_requested_listener(std::string_view window_label)
         auto listeners = webview.by_event.find(event);
         if (listeners == webview.by_event.end())
             continue;
-        for (auto const& [id, target] : listeners->second) {
+        for (auto const& [id, listener] : listeners->second) {
+            auto const& target = listener.target;
             bool aimed_at_window = target.kind == EventTarget::Kind::Window || target.kind == EventTarget::Kind::WebviewWindow;
             if (aimed_at_window && target.label == window_label)
                 return true;
@@ -132,8 +137,8 @@ ErrorOr<void> EventListeners::deliver(EventName const& event, nlohmann::json con
         }
 
         std::vector<EventId> ids;
-        for (auto const& [id, target] : listeners->second) {
-            if (target.kind == EventTarget::Kind::Any || filter(target))
+        for (auto const& [id, listener] : listeners->second) {
+            if (listener.target.kind == EventTarget::Kind::Any || filter(listener.target))
                 ids.push_back(id);
         }
         if (!page->evaluate_script(event_delivery_call_script(event, payload_json, ids)))

@@ -6,12 +6,17 @@
 // main thread; one lock guards it, held for a whole registration, removal or
 // emission, so an emission sees each web view's listeners as of one moment.
 //
+// Each web view's listeners may hold at most kMaxListenerBytesPerWebview
+// bytes, each counted as kListenerEntryBytes plus its event name and target
+// label (both of bounded length).
+//
 // Events go to a page as a delivery script naming the ids of the listeners
 // that should receive it; the page calls their handlers. Each web view's
 // script sink is remembered when it registers a listener. Sinks are called
 // under the lock, so a sink must only queue its script, never call back into
 // the table.
 
+#include "base/byte_budget.h"
 #include "base/error.h"
 #include "bridge/modules/event/event_name.h"
 #include "bridge/modules/event/event_scripts.h"
@@ -31,6 +36,11 @@
 
 namespace casement {
 
+inline constexpr size_t kMaxListenerBytesPerWebview = size_t { 8 } << 20;
+// What a listener costs besides its name and label: its entries in the
+// table's maps and its target.
+inline constexpr size_t kListenerEntryBytes = 128;
+
 // The failure of a page that cannot take scripts (its web view is gone).
 Error webview_cannot_take_scripts(std::string_view webview_label);
 
@@ -42,7 +52,8 @@ public:
 
     // Takes the next id of the run, registers the listener in the page and
     // then records it under the page's web view. When the page cannot take
-    // the registration script, nothing is recorded (the id stays used).
+    // the registration script, or its web view's listeners hold as many bytes
+    // as they may, nothing is recorded (the id stays used).
     ErrorOr<EventId> listen(std::shared_ptr<PageScriptSink> const& page, EventName const&, EventTarget const&, CallbackId handler);
 
     // Forgets the listener with that id, wherever it is. Unknown ids are
@@ -76,11 +87,16 @@ public:
 private:
     using TargetFilter = std::function<bool(EventTarget const&)>;
 
+    struct Listener {
+        EventTarget target;
+        // The listener's share of its web view's bytes.
+        ByteCharge charge;
+    };
     // One web view's listeners; ids are unique, so a map keyed by id is the
     // set of (id, target).
     struct WebviewListeners {
         std::weak_ptr<PageScriptSink> page;
-        std::map<std::string, std::map<EventId, EventTarget>, std::less<>> by_event;
+        std::map<std::string, std::map<EventId, Listener>, std::less<>> by_event;
     };
 
     // Sends the event to the listeners that have target "Any" or pass the
@@ -88,6 +104,7 @@ private:
     ErrorOr<void> deliver(EventName const&, nlohmann::json const& payload, TargetFilter const&);
 
     std::atomic<EventId> m_next_id { 0 };
+    std::shared_ptr<ByteBudgets> m_bytes { ByteBudgets::create(kMaxListenerBytesPerWebview) };
     mutable std::mutex m_lock;
     std::map<std::string, WebviewListeners, std::less<>> m_webviews;
 };

@@ -14,7 +14,7 @@ std::optional<uint64_t> rgba_byte_count(uint32_t width, uint32_t height)
     return pixels * 4;
 }
 
-ErrorOr<std::shared_ptr<Image>> Image::create(Pixels rgba, uint32_t width, uint32_t height)
+ErrorOr<std::shared_ptr<Image>> Image::create(Pixels rgba, uint32_t width, uint32_t height, ByteCharge charge)
 {
     auto expected = rgba_byte_count(width, height);
     auto dimensions = std::to_string(width) + "x" + std::to_string(height);
@@ -24,7 +24,12 @@ ErrorOr<std::shared_ptr<Image>> Image::create(Pixels rgba, uint32_t width, uint3
         return Error::invalid_input("a " + dimensions + " image needs " + std::to_string(*expected) + " RGBA bytes, but "
             + std::to_string(rgba.size()) + " were given");
     }
-    auto pixels = std::make_shared<Pixels const>(std::move(rgba));
+    struct ChargedPixels {
+        Pixels pixels;
+        ByteCharge charge;
+    };
+    auto charged = std::make_shared<ChargedPixels const>(ChargedPixels { std::move(rgba), std::move(charge) });
+    auto pixels = std::shared_ptr<Pixels const>(charged, &charged->pixels);
     return std::shared_ptr<Image>(new Image(std::move(pixels), width, height));
 }
 

@@ -3,7 +3,8 @@
 // An RGBA image that the page created, held in the resource table. The pixels
 // never change after creation and are shared, not copied, by everything that
 // shows the image (a menu item's icon keeps them after the page closes the
-// image's id).
+// image's id), together with their charge against the creating web view's
+// resource bytes.
 
 #include "base/error.h"
 #include "bridge/modules/resources/resource_table.h"
@@ -19,8 +20,9 @@ class Image final : public Resource {
 public:
     using Pixels = std::vector<uint8_t>;
 
-    // Fails unless `rgba` holds exactly width * height * 4 bytes.
-    static ErrorOr<std::shared_ptr<Image>> create(Pixels rgba, uint32_t width, uint32_t height);
+    // Fails unless `rgba` holds exactly width * height * 4 bytes. The pixels
+    // keep `charge` until the last holder lets them go.
+    static ErrorOr<std::shared_ptr<Image>> create(Pixels rgba, uint32_t width, uint32_t height, ByteCharge charge = {});
 
     uint32_t width() const { return m_width; }
     uint32_t height() const { return m_height; }

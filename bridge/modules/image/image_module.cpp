@@ -15,10 +15,12 @@ ErrorOr<InvocationResult> new_image(ResourceTable& resources, CommandCall const&
     auto rgba = TRY(call.argument<ByteArray>("rgba"));
     auto width = TRY(call.argument<uint32_t>("width"));
     auto height = TRY(call.argument<uint32_t>("height"));
-    auto image = Image::create(std::move(rgba.bytes), width, height);
+    auto const& owner = call.caller().webview_label;
+    auto charge = TRY(resources.charge(owner, rgba.bytes.size()));
+    auto image = Image::create(std::move(rgba.bytes), width, height, std::move(charge));
     if (image.is_error())
         return call.invalid_argument("rgba", image.error().message());
-    auto rid = TRY(resources.add(call.caller().webview_label, image.release_value()));
+    auto rid = TRY(resources.add(owner, image.release_value()));
     return InvocationResult::ok_value(rid);
 }
 

@@ -24,6 +24,16 @@ ErrorOr<std::string> prepared_path(std::string_view path, PathEnvironment const&
     return absolute;
 }
 
+// What identifies the folder `parent`: its canonical path where it has one.
+std::string folder_key(std::string const& parent, PathEnvironment const& environment)
+{
+    if (environment.canonical) {
+        if (auto canonical = environment.canonical(parent))
+            return *canonical;
+    }
+    return parent;
+}
+
 } // namespace
 
 ErrorOr<std::vector<platform::RevealGroup>> plan_reveal(std::span<std::string const> paths, PathEnvironment const& environment)
@@ -39,7 +49,7 @@ ErrorOr<std::vector<platform::RevealGroup>> plan_reveal(std::span<std::string co
         auto parent = environment.rules.dirname(path);
         if (parent.is_error())
             return Error::invalid_input("Path doesn't have a parent: " + path);
-        auto [entry, added] = group_of_parent.try_emplace(parent.value(), groups.size());
+        auto [entry, added] = group_of_parent.try_emplace(folder_key(parent.value(), environment), groups.size());
         if (added)
             groups.push_back(platform::RevealGroup { parent.release_value(), {} });
         groups[entry->second].items.push_back(std::move(path));

@@ -5,8 +5,11 @@
 // Each path, in the order given: on Windows a verbatim prefix before an
 // ordinary drive path goes; the path is made absolute against the current
 // directory and must exist. The paths are then grouped by parent folder,
-// groups in the order their first item came, items in the order given; a
-// path without a parent (a root) fails the whole reveal. The first failure
+// groups in the order their first item came (named as that item spells its
+// parent), items in the order given, so that one reveal opens at most one
+// window per folder: parents that name the same folder (through a link, or
+// in another letter case on Windows) are one group. A path without a parent
+// (a root) fails the whole reveal. The first failure
 // ends the preparation:
 //
 //     "cannot make an empty path absolute"

@@ -10,6 +10,24 @@ Error invalid_resource_id(ResourceId rid)
     return Error::not_found("The resource id " + std::to_string(rid) + " is invalid.");
 }
 
+namespace {
+
+Error resource_bytes_exhausted()
+{
+    return Error::invalid_input("the resources open in this web view hold too many bytes (at most "
+        + std::to_string(kMaxResourceBytesPerWebview) + "); close some first");
+}
+
+} // namespace
+
+ErrorOr<ByteCharge> ResourceTable::charge(ResourceOwner owner, size_t bytes)
+{
+    auto charge = m_bytes->charge(owner, bytes);
+    if (!charge)
+        return resource_bytes_exhausted();
+    return std::move(*charge);
+}
+
 ErrorOr<ResourceId> ResourceTable::add(ResourceOwner owner, std::shared_ptr<Resource> resource)
 {
     std::lock_guard lock(m_lock);
@@ -19,8 +37,11 @@ ErrorOr<ResourceId> ResourceTable::add(ResourceOwner owner, std::shared_ptr<Reso
             "too many resources are open in this web view (at most " + std::to_string(kMaxResourcesPerWebview) + "); close some first");
     if (m_next_id > std::numeric_limits<ResourceId>::max())
         return Error::invalid_input("no resource ids are left in this run");
+    auto charge = m_bytes->charge(owner, kResourceIdBytes);
+    if (!charge)
+        return resource_bytes_exhausted();
     auto rid = static_cast<ResourceId>(m_next_id++);
-    m_resources.emplace(rid, Entry { std::string(owner), std::move(resource) });
+    m_resources.emplace(rid, Entry { std::string(owner), std::move(resource), std::move(*charge) });
     if (count == m_count_by_owner.end())
         count = m_count_by_owner.emplace(std::string(owner), 0).first;
     ++count->second;

@@ -8,10 +8,15 @@
 //
 // Every id belongs to the web view whose page created it: to any other web
 // view it is unknown, and the web view's ids go with it. Each web view may
-// hold at most kMaxResourcesPerWebview open ids.
+// hold at most kMaxResourcesPerWebview open ids, and the objects it created
+// at most kMaxResourceBytesPerWebview bytes: every id costs kResourceIdBytes,
+// and large contents (an image's pixels) take a charge of their own through
+// charge(), which they keep for as long as they live, even after their id
+// is closed (an image shown as an icon keeps its pixels).
 //
 // Thread-safe: every member may be called from any thread.
 
+#include "base/byte_budget.h"
 #include "base/error.h"
 
 #include <cstdint>
@@ -29,6 +34,9 @@ using ResourceId = uint32_t;
 using ResourceOwner = std::string_view;
 
 inline constexpr size_t kMaxResourcesPerWebview = 16384;
+inline constexpr size_t kMaxResourceBytesPerWebview = size_t { 64 } << 20;
+// What an id costs: its table entry and a small object (a menu, an item).
+inline constexpr size_t kResourceIdBytes = 256;
 
 // Base of every object the table can hold.
 class Resource {
@@ -42,8 +50,9 @@ Error invalid_resource_id(ResourceId);
 class ResourceTable {
 public:
     // Takes a reference to `resource` under a fresh id owned by `owner`.
-    // Fails when the owner holds kMaxResourcesPerWebview ids already, or
-    // once every 32-bit id of the run has been handed out.
+    // Fails when the owner holds kMaxResourcesPerWebview ids already, when
+    // its bytes have no room for kResourceIdBytes more, or once every 32-bit
+    // id of the run has been handed out.
     ErrorOr<ResourceId> add(ResourceOwner owner, std::shared_ptr<Resource> resource);
 
     // The object of `rid` as a T. An id that is unknown, closed, owned by
@@ -59,6 +68,11 @@ public:
     // Whether `rid` is open, owned by `owner` and names exactly `resource`.
     bool names(ResourceOwner owner, ResourceId rid, Resource const* resource) const;
 
+    // Takes `bytes` of the owner's resource bytes for contents that a new
+    // object will keep; fails when they do not fit.
+    ErrorOr<ByteCharge> charge(ResourceOwner owner, size_t bytes);
+    size_t bytes_used(ResourceOwner owner) const { return m_bytes->used(owner); }
+
     // Drops the table's reference; the object lives on while others hold it.
     ErrorOr<void> close(ResourceOwner owner, ResourceId rid);
 
@@ -71,10 +85,12 @@ private:
     struct Entry {
         std::string owner;
         std::shared_ptr<Resource> resource;
+        ByteCharge charge;
     };
 
     std::shared_ptr<Resource> find(ResourceOwner, ResourceId) const;
 
+    std::shared_ptr<ByteBudgets> m_bytes { ByteBudgets::create(kMaxResourceBytesPerWebview) };
     mutable std::mutex m_lock;
     std::unordered_map<ResourceId, Entry> m_resources;
     std::map<std::string, size_t, std::less<>> m_count_by_owner;

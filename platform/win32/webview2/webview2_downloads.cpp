@@ -14,43 +14,6 @@ namespace casement::platform {
 
 namespace {
 
-// Characters Windows refuses in a file name; ":" would also name a hidden
-// stream of another file.
-bool is_reserved_character(char c)
-{
-    return std::string_view("<>:\"|?*").find(c) != std::string_view::npos;
-}
-
-// Names that Windows takes for devices, whatever their extension.
-bool is_device_name(std::string_view name)
-{
-    static constexpr std::array<std::string_view, 22> devices { "CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "COM5", "COM6",
-        "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9" };
-    std::string stem(name.substr(0, name.find('.')));
-    while (!stem.empty() && stem.back() == ' ')
-        stem.pop_back();
-    for (char& c : stem)
-        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    for (auto device : devices) {
-        if (stem == device)
-            return true;
-    }
-    return false;
-}
-
-// The portable safe name, made one that Windows takes as a plain file.
-std::string windows_download_name(std::string_view suggested)
-{
-    std::string name = safe_download_name(suggested);
-    for (char& c : name) {
-        if (is_reserved_character(c))
-            c = '_';
-    }
-    if (is_device_name(name))
-        name.insert(0, "_");
-    return name;
-}
-
 std::wstring folded(std::wstring path)
 {
     CharLowerBuffW(path.data(), static_cast<DWORD>(path.size()));
