@@ -50,8 +50,8 @@ report({ answer, key: key !== null, raw: await rawCall(key) });)js");
     EXPECT_EQ(seen["key"], false) << seen;
     EXPECT_EQ(seen["raw"], nlohmann::json({ { "status", 403 }, { "kind", nullptr } })) << seen;
     EXPECT_EQ(seen["answer"],
-        nlohmann::json({ { "error",
-            "the page bridge's relay is not in this document (document.open() removes it): the call was not sent" } }))
+        nlohmann::json(
+            { { "error", "the page bridge's relay is not in this document (document.open() removes it): the call was not sent" } }))
         << seen;
 }
 
@@ -99,18 +99,16 @@ report(await within(fromFrame, 15000));)js");
 }
 
 // Frames reach the shell through the relay as the top-level document does:
-// a same-origin frame's calls work (with a byte payload too), a frame of
-// another origin is refused as ever, and neither can pass a call off as the
-// top-level document's by handing the relay a message text itself.
+// the relay is in every frame, a same-origin frame's calls work (with a byte
+// payload too), and a frame of another origin is refused as ever.
 TEST_F(KeyIsolationEndToEnd, FramesUseTheRelayUnderTheirOwnOrigin)
 {
     std::string const frame_probe = R"js(
-const forged = await within(new Promise((resolve) => {
-  window.addEventListener('casement-ipc-answer', (event) => resolve(JSON.stringify(event.detail)), true);
-  window.dispatchEvent(new CustomEvent('casement-ipc-call', { detail: '7 ' + JSON.stringify(
-    { cmd: 'plugin:app|version', callback: 1, error: 2, payload: {}, options: null }) }));
-}), 2000);
-parent.postMessage({ origin: location.origin, forged, version: await call('plugin:app|version'),
+// The relay takes (cancels) every call event; a message text from a frame
+// it answers with a refusal that only the bridge's own listener sees.
+const taken = !window.dispatchEvent(new CustomEvent('casement-ipc-call', { cancelable: true, detail: '7 ' + JSON.stringify(
+  { cmd: 'plugin:app|version', callback: 1, error: 2, payload: {}, options: null }) }));
+parent.postMessage({ origin: location.origin, taken, version: await call('plugin:app|version'),
   bytes: await call('plugin:app|version', new Uint8Array([1, 2, 3])) }, '*');)js";
     m_server.page("/framed", probe_page(frame_probe));
     auto seen = run_probe(R"js(
@@ -132,8 +130,7 @@ report(answers);)js");
         = "Command plugin:app|version not allowed: the caller is not of the origin of the web view's top-level document";
     for (auto const& answer : seen) {
         bool same_origin = answer["origin"] == development_origin();
-        EXPECT_NE(answer["forged"], "pending") << answer;
-        EXPECT_EQ(answer["forged"].get<std::string>().find("1.0.0"), std::string::npos) << answer;
+        EXPECT_EQ(answer["taken"], true) << answer;
         if (same_origin) {
             EXPECT_EQ(answer["version"], nlohmann::json({ { "ok", "1.0.0" } })) << answer;
             EXPECT_EQ(answer["bytes"], nlohmann::json({ { "ok", "1.0.0" } })) << answer;
