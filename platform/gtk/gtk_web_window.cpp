@@ -245,7 +245,7 @@ void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content, s
           __proto__: null, bubbles: false, cancelable: true, composed: false, detail: text
         }));
         if (!taken)
-          throw new ErrorConstructor("the page bridge's relay is gone from this document (its listeners were removed, as document.open() does): the message was not sent");
+          throw new ErrorConstructor("the page bridge's relay is not in this document (document.open() removes it): the message was not sent");
       }
     })
   });
