@@ -1,12 +1,15 @@
 // Second start-up script: defines postMessage on the page bridge object,
 // which carries one call to the native side.
 //
-// Where the web view's message endpoint answers calls itself (WebKitGTK's
-// relay, which hands a call's answer back as the reply to its message), the
-// top-level document sends each call there, as a call event, and takes the
-// answer from an answer event: a round trip costs about half that of a
-// custom-scheme request. Calls that carry bytes, and the channel-data fetch,
-// still use the custom scheme, as does every call of a frame.
+// Where the web view has a relay in an isolated script world (WebKitGTK's),
+// every call of every document goes to that relay as a call event, and its
+// answer comes back in an answer event. The relay alone holds the invocation
+// key: this script has none there. The top-level document's calls are posted
+// by the relay and answered by the message endpoint's reply, which costs
+// about half a custom-scheme request's round trip. Calls that carry bytes,
+// the channel-data fetch and every call of a frame are made by the relay as
+// custom-scheme requests, which it sends with the key and whose answers it
+// hands back as they came.
 //
 // Otherwise a call goes as a POST request to the "ipc" custom scheme. The first time
 // such a request fails, or its answer cannot be read, this document switches
@@ -14,8 +17,8 @@
 // endpoint (window.ipc.postMessage); answers then come back as scripts that
 // call runCallback.
 //
-// The invocation key must stay out of reach of page scripts. It lives only in
-// a constant of this closure. Everything this script calls while a call is on
+// Elsewhere the invocation key must stay out of reach of page scripts. It
+// lives only in a constant of this closure. Everything this script calls while a call is on
 // its way (fetch, header reading, JSON writing, promise chaining, the message
 // endpoint, console output) is captured below, when the script runs before
 // any page script. A page that later replaces a global or a prototype method
@@ -26,11 +29,12 @@
 ;(function () {
   'use strict'
 
+  // Null where the relay holds the key.
   const invokeKey = __TEMPLATE_invoke_key__
   const processIpcMessage = __RAW_process_ipc_message_fn__
   const osName = __TEMPLATE_os_name__
   const fetchChannelDataCommand = __TEMPLATE_fetch_channel_data_command__
-  // { call, answer }: the event types of the relay that answers calls; null
+  // { call, answer }: the event types of the relay that carries calls; null
   // where the web view has none.
   const replyEvents = __TEMPLATE_reply_events__
 
@@ -59,6 +63,7 @@
   const stringIndexOf = uncurryThis(String.prototype.indexOf)
   const stringSlice = uncurryThis(String.prototype.slice)
   const warn = console.warn.bind(console)
+  const topLevel = window.top === window
 
   // The web-view layer defines window.ipc, frozen, before every other
   // script; its postMessage hands one text to the native side.
@@ -87,94 +92,185 @@
 
   let customProtocolFailed = false
 
-  // Sends calls to the relay that answers them, and settles each from its
-  // answer event; undefined where there is no relay. The relay exists only in
-  // the top-level document.
-  function replyCarrier(events) {
+  // Hands calls to the relay and settles each from its answer event. The
+  // relay cancels every call event it takes, so a call event that comes back
+  // not cancelled was taken by no relay: its listener was erased
+  // (document.open() erases every listener of the window) and no answer can
+  // come. Such a call fails at once. The answer listener of this script is
+  // erased the same way: it is put back before the next call, and the calls
+  // that were waiting fail, as their answers may be lost.
+  //
+  // Whether the relay's script or this one runs first at the start of a
+  // document is up to the web view, so the relay is looked for only when a
+  // call is sent, never before page scripts run.
+  function relayCarrier(events) {
     const dispatch = window.dispatchEvent.bind(window)
+    const listen = window.addEventListener.bind(window)
     const CustomEventConstructor = CustomEvent
     const eventDetail = getterOf(CustomEvent.prototype, 'detail')
     const stopEvent = uncurryThis(Event.prototype.stopImmediatePropagation)
+    const cancelEvent = uncurryThis(Event.prototype.preventDefault)
     const parseJson = JSON.parse
     const isArray = Array.isArray
     const mapGet = uncurryThis(Map.prototype.get)
     const mapSet = uncurryThis(Map.prototype.set)
     const mapDelete = uncurryThis(Map.prototype.delete)
-    // Token → call, for the calls not answered yet.
+    const mapForEach = uncurryThis(Map.prototype.forEach)
+    const mapClear = uncurryThis(Map.prototype.clear)
+    const gone =
+      "the page bridge's relay is not in this document (document.open() removes it): the call was not sent"
+    // Token → { call, request }, for the calls not answered yet; `request`
+    // tells a custom-scheme request made by the relay from a posted call.
     const waiting = new Map()
     let lastToken = 0
 
-    window.addEventListener(
-      events.answer,
-      (event) => {
-        stopEvent(event)
-        const detail = eventDetail(event)
-        if (!isArray(detail)) {
-          return
-        }
-        const call = mapGet(waiting, detail[0])
-        if (call === undefined) {
-          return
-        }
-        mapDelete(waiting, detail[0])
-        // [success, JSON text]; null when the call is answered by a script
-        // instead (a binary result, fetched through the custom scheme) or
-        // not at all (as the custom scheme does for a wrong key).
-        const reply = detail[1]
-        if (!isArray(reply)) {
-          return
-        }
-        let data
-        try {
-          data = parseJson(reply[1])
-        } catch (failure) {
-          bridge.runCallback(call.error, failure)
-          return
-        }
-        bridge.runCallback(reply[0] === true ? call.callback : call.error, data)
-      },
-      true
-    )
-
-    // The relay cancels every call event it takes. A document where the web
-    // view put no relay keeps the custom scheme instead: this probe carries
-    // nothing, and no page script has run yet to see it.
-    const relayTookProbe = !dispatch(
-      new CustomEventConstructor(events.call, {
-        __proto__: null,
-        cancelable: true,
-        detail: ''
-      })
-    )
-    if (!relayTookProbe) {
-      return undefined
-    }
-
-    return function sendForReply(call) {
-      const text = messageTextOrFailure(call)
-      if (text === undefined) {
+    // [status, response kind, media type, body] of a custom-scheme answer
+    // (the body as text for JSON and plain text, else an ArrayBuffer), or
+    // [failure message] when the request failed.
+    function settleRequest(call, answer) {
+      if (answer.length === 1) {
+        switchToMessageEndpoint(call, answer[0])
         return
       }
+      // The endpoint finishes a request that presented a wrong invocation
+      // key with 403 and no response kind: that call is never answered.
+      if (answer[0] === 403 && answer[1] === null) {
+        return
+      }
+      const id = answer[1] === 'ok' ? call.callback : call.error
+      let data = answer[3]
+      if (answer[2] === 'application/json') {
+        try {
+          data = parseJson(data)
+        } catch (failure) {
+          switchToMessageEndpoint(call, failure)
+          return
+        }
+      }
+      bridge.runCallback(id, data)
+    }
+
+    // [success, JSON text] of a posted call.
+    function settleReply(call, reply) {
+      let data
+      try {
+        data = parseJson(reply[1])
+      } catch (failure) {
+        bridge.runCallback(call.error, failure)
+        return
+      }
+      bridge.runCallback(reply[0] === true ? call.callback : call.error, data)
+    }
+
+    // Cancels every answer event, so that a probe that comes back not
+    // cancelled tells that it is gone.
+    function takeAnswer(event) {
+      stopEvent(event)
+      cancelEvent(event)
+      const detail = eventDetail(event)
+      if (!isArray(detail)) {
+        return
+      }
+      const entry = mapGet(waiting, detail[0])
+      if (entry === undefined) {
+        return
+      }
+      mapDelete(waiting, detail[0])
+      // Null when the call is answered by a script instead (a binary
+      // result, fetched through the custom scheme) or not at all (as the
+      // custom scheme does for a wrong key).
+      const answer = detail[1]
+      if (!isArray(answer)) {
+        return
+      }
+      if (entry.request) {
+        settleRequest(entry.call, answer)
+      } else {
+        settleReply(entry.call, answer)
+      }
+    }
+    listen(events.answer, takeAnswer, true)
+
+    function failWaiting() {
+      const stranded = []
+      mapForEach(waiting, (entry) => {
+        stranded[stranded.length] = entry.call
+      })
+      mapClear(waiting)
+      for (let index = 0; index < stranded.length; index++) {
+        bridge.runCallback(stranded[index].error, gone)
+      }
+    }
+
+    function send(call, request, detail) {
+      const answerListenerErased = dispatch(
+        new CustomEventConstructor(events.answer, {
+          __proto__: null,
+          cancelable: true,
+          detail: null
+        })
+      )
+      if (answerListenerErased) {
+        failWaiting()
+        listen(events.answer, takeAnswer, true)
+      }
       const token = `${++lastToken}`
-      mapSet(waiting, token, call)
-      // The detail is a string, like the message endpoint's: the relay
-      // consumes the event before any page listener could read it.
-      dispatch(
+      mapSet(waiting, token, { __proto__: null, call, request })
+      const taken = !dispatch(
         new CustomEventConstructor(events.call, {
           __proto__: null,
           bubbles: false,
-          cancelable: false,
+          cancelable: true,
           composed: false,
-          detail: `${token} ${text}`
+          detail: detail(token)
         })
       )
+      if (!taken) {
+        mapDelete(waiting, token)
+        bridge.runCallback(call.error, gone)
+        failWaiting()
+      }
+    }
+
+    return {
+      // A call the relay posts to the message endpoint: "<token> <text>".
+      post(call) {
+        const text = messageTextOrFailure(call)
+        if (text !== undefined) {
+          send(call, false, (token) => `${token} ${text}`)
+        }
+      },
+      // A call the relay makes as a custom-scheme request:
+      // [token, command, headers, body].
+      request(call) {
+        let encoded
+        try {
+          encoded = processIpcMessage(call.payload)
+        } catch (failure) {
+          // A payload that cannot be written (a BigInt, a cycle) fails this
+          // call only; the transport is fine.
+          bridge.runCallback(call.error, failure)
+          return
+        }
+        let command
+        let body = encoded.data
+        try {
+          command = `${call.cmd}`
+          // A list goes as its text, as fetch would send it.
+          if (isArray(body)) {
+            body = `${body}`
+          }
+        } catch (failure) {
+          switchToMessageEndpoint(call, failure)
+          return
+        }
+        const headers = requestHeaders(call, encoded)
+        send(call, true, (token) => [token, command, headers, body])
+      }
     }
   }
 
-  const sendForReply =
-    replyEvents !== null && window.top === window
-      ? replyCarrier(replyEvents)
-      : undefined
+  const relay = replyEvents !== null ? relayCarrier(replyEvents) : undefined
   const isSentAsBytes = processIpcMessage.isSentAsBytes
 
   function postMessage(message) {
@@ -186,19 +282,34 @@
       payload: message.payload,
       options: message.options
     }
+    if (replyEvents !== null) {
+      sendThroughRelay(call)
+      return
+    }
     const useCustomProtocol =
       !customProtocolFailed &&
       (customProtocolCarriesBodies || call.cmd === fetchChannelDataCommand)
-    if (
-      sendForReply !== undefined &&
-      call.cmd !== fetchChannelDataCommand &&
-      !isSentAsBytes(call.payload)
-    ) {
-      sendForReply(call)
-    } else if (useCustomProtocol) {
+    if (useCustomProtocol) {
       sendOverCustomProtocol(call)
     } else {
       sendOverMessageEndpoint(call)
+    }
+  }
+
+  // Where the relay holds the key, every call goes through it; the message
+  // endpoint remains only for the top-level document that gave up on the
+  // custom scheme.
+  function sendThroughRelay(call) {
+    if (customProtocolFailed) {
+      sendOverMessageEndpoint(call)
+    } else if (
+      topLevel &&
+      call.cmd !== fetchChannelDataCommand &&
+      !isSentAsBytes(call.payload)
+    ) {
+      relay.post(call)
+    } else {
+      relay.request(call)
     }
   }
 
@@ -214,9 +325,9 @@
     return record
   }
 
-  function requestInit(call, encoded) {
-    // The options' headers are read before the key is added, so no page code
-    // runs while the record holds it.
+  // The request's headers, without the key: the options' own (but for those
+  // the bridge sets) and the bridge's.
+  function requestHeaders(call, encoded) {
     const options = call.options
     const headers = createObject(null)
     if (options !== undefined && options !== null) {
@@ -230,6 +341,13 @@
     headers['Content-Type'] = encoded.contentType
     headers['Casement-Callback'] = `${call.callback}`
     headers['Casement-Error'] = `${call.error}`
+    return headers
+  }
+
+  function requestInit(call, encoded) {
+    // The options' headers are read before the key is added, so no page code
+    // runs while the record holds it.
+    const headers = requestHeaders(call, encoded)
     headers['Casement-Invoke-Key'] = invokeKey
 
     const init = createObject(null)
@@ -282,14 +400,7 @@
       request = rejected(failure)
     }
 
-    const switchToMessageEndpoint = (failure) => {
-      warn(
-        '[Casement] the IPC custom protocol failed; calls use the message endpoint from now on',
-        failure
-      )
-      customProtocolFailed = true
-      sendOverMessageEndpoint(call)
-    }
+    const giveUp = (failure) => switchToMessageEndpoint(call, failure)
 
     promiseThen(
       request,
@@ -306,17 +417,28 @@
         try {
           answer = readAnswer(call, response)
         } catch (failure) {
-          switchToMessageEndpoint(failure)
+          giveUp(failure)
           return
         }
         promiseThen(
           answer.body,
           (data) => bridge.runCallback(answer.id, data),
-          switchToMessageEndpoint
+          giveUp
         )
       },
-      switchToMessageEndpoint
+      giveUp
     )
+  }
+
+  // The first failed custom-scheme request (or unreadable answer) switches
+  // this document to the message endpoint for good.
+  function switchToMessageEndpoint(call, failure) {
+    warn(
+      '[Casement] the IPC custom protocol failed; calls use the message endpoint from now on',
+      failure
+    )
+    customProtocolFailed = true
+    sendOverMessageEndpoint(call)
   }
 
   // The call's options as the message carries them: their headers as a plain
@@ -351,6 +473,10 @@
     // spliced in afterwards, so that it never passes the serialiser, whose
     // conversions run page code.
     const text = processIpcMessage(record).data
+    // Where the relay holds the key, it adds the key itself.
+    if (invokeKey === null) {
+      return text
+    }
     return (
       stringSlice(text, 0, -1) +
       ',"__CASEMENT_INVOKE_KEY__":' +

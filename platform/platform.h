@@ -69,11 +69,13 @@ struct CallReply {
 // unused gives the null reply.
 using CallReplier = std::function<void(CallReply)>;
 
-// The DOM events on the top-level document's window between its start-up
-// scripts and the relay of a backend whose message endpoint answers calls.
-// A call's detail is "<token> <message text>"; an answer's is [token, reply],
-// where the reply is [success, JSON text], or null when the call is answered
-// another way (by a script) or not at all.
+// The DOM events on a document's window between its start-up scripts and the
+// relay of a backend whose message endpoint answers calls. A call's detail is
+// "<token> <message text>" (a call to post, from the top-level document) or
+// [token, command, headers, body] (a call the relay makes as a custom-scheme
+// request, adding the invocation key); an answer's is [token, reply], where
+// the reply is [success, JSON text] or the request's answer, or null when the
+// call is answered another way (by a script) or not at all.
 inline constexpr std::string_view kCallEventType = "casement-ipc-call";
 inline constexpr std::string_view kAnswerEventType = "casement-ipc-answer";
 
@@ -136,6 +138,10 @@ struct WebViewSetup {
     // Custom schemes the web view routes to the client.
     std::vector<std::string> schemes;
     WebViewClient* client { nullptr };
+    // The run's invocation key, for a backend whose relay in an isolated
+    // script world carries the page's calls (HostFacts::call_replies): only
+    // the relay gets it, never a script of the page's world. Empty elsewhere.
+    std::string invocation_key;
 };
 
 // A native top-level window whose client area is a web view.
@@ -226,7 +232,9 @@ struct HostFacts {
     // Whether the message endpoint also carries calls of the top-level
     // document whose answers come back as replies (WebViewClient::call_posted)
     // instead of as scripts: faster than a custom-scheme request where the
-    // engine offers it.
+    // engine offers it. Such a backend's relay lives in an isolated script
+    // world of every frame and carries every call, adding the invocation key
+    // (WebViewSetup::invocation_key) itself: the page's world holds none.
     bool call_replies { false };
 };
 

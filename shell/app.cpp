@@ -113,7 +113,7 @@ ErrorOr<void> App::open_window(WindowConfig const& window)
         texts.push_back(std::move(script.text));
     auto const& icon = m_context.default_window_icon;
     TRY(create_configured_window(*m_backend, m_context.config, window, platform::RgbaImage { icon.width, icon.height, icon.rgba },
-        std::move(texts), m_client.get()));
+        std::move(texts), m_client.get(), m_scripts.relay_key()));
     m_events->emit_shell_event(shell_event::kWindowCreated, { { "label", window.label } }, ShellEventRule::All, window.label);
     m_events->emit_shell_event(shell_event::kWebviewCreated, { { "label", window.label } }, ShellEventRule::All, window.label);
     return {};

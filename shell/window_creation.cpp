@@ -33,7 +33,7 @@ std::vector<std::string> shell_schemes()
 }
 
 ErrorOr<platform::Window*> create_configured_window(platform::Backend& backend, AppConfig const& config, WindowConfig const& window,
-    platform::RgbaImage const& icon, std::vector<std::string> startup_scripts, platform::WebViewClient* client)
+    platform::RgbaImage const& icon, std::vector<std::string> startup_scripts, platform::WebViewClient* client, std::string invocation_key)
 {
     // Without a runtime the backend tells the user and fails the creation.
     platform::WebViewSetup setup {
@@ -42,6 +42,7 @@ ErrorOr<platform::Window*> create_configured_window(platform::Backend& backend, 
         .startup_scripts = std::move(startup_scripts),
         .schemes = shell_schemes(),
         .client = client,
+        .invocation_key = std::move(invocation_key),
     };
     return backend.create_window(window, setup, icon);
 }

@@ -19,7 +19,9 @@ std::optional<std::string> data_folder_for(
 // endpoint and the program's local origin.
 std::vector<std::string> shell_schemes();
 
+// `invocation_key` goes to the web view's relay where it holds the key
+// (StartupScriptBuilder::relay_key), and is empty elsewhere.
 ErrorOr<platform::Window*> create_configured_window(platform::Backend&, AppConfig const&, WindowConfig const&,
-    platform::RgbaImage const& icon, std::vector<std::string> startup_scripts, platform::WebViewClient*);
+    platform::RgbaImage const& icon, std::vector<std::string> startup_scripts, platform::WebViewClient*, std::string invocation_key);
 
 } // namespace casement

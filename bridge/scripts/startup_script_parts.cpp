@@ -25,7 +25,8 @@ std::string_view marker_and_bridge_script()
 ErrorOr<std::string> build_sending_script(std::string_view invocation_key, std::string_view os_name, bool call_replies)
 {
     ScriptTemplate script(page_scripts::sending());
-    TRY(script.fill_value("invoke_key", invocation_key));
+    // Where the relay carries every call, it alone holds the key.
+    TRY(script.fill_value("invoke_key", call_replies ? nlohmann::json() : nlohmann::json(std::string(invocation_key))));
     TRY(script.fill_raw("process_ipc_message_fn", page_scripts::process_ipc_message()));
     TRY(script.fill_value("os_name", os_name));
     TRY(script.fill_value("fetch_channel_data_command", kFetchChannelDataCommandKey));

@@ -14,8 +14,8 @@ namespace casement {
 // The in-shell marker and the (still nearly empty) page bridge object.
 std::string_view marker_and_bridge_script();
 
-// The sending script, the only one that holds the invocation key. Filled once
-// per run.
+// The sending script, the only one that holds the invocation key; none
+// where `call_replies` (the web view's relay holds it). Filled once per run.
 ErrorOr<std::string> build_sending_script(std::string_view invocation_key, std::string_view os_name, bool call_replies = false);
 
 // `metadata` on the bridge object; the labels go in as JSON string literals.

@@ -7,7 +7,8 @@ namespace casement {
 ErrorOr<StartupScriptBuilder> StartupScriptBuilder::create(std::string_view invocation_key, StartupScriptSettings settings)
 {
     auto sending_script = TRY(build_sending_script(invocation_key, settings.os_name, settings.call_replies));
-    return StartupScriptBuilder(std::move(sending_script), std::move(settings));
+    std::string relay_key = settings.call_replies ? std::string(invocation_key) : std::string();
+    return StartupScriptBuilder(std::move(sending_script), std::move(relay_key), std::move(settings));
 }
 
 void StartupScriptBuilder::add_module_script(std::string_view script)

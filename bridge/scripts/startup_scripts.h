@@ -5,7 +5,8 @@
 // script (window.ipc) ahead of the list.
 //
 //   1. in-shell marker and page bridge object      constant
-//   2. sending script (holds the invocation key)   once per run
+//   2. sending script (holds the invocation key,   once per run
+//      unless the web view's relay holds it)
 //   3. labels script                               per web view
 //   4. main initialisation script                  per web view
 //   5. command modules' page scripts, wrapped      as modules are set up
@@ -33,7 +34,10 @@ struct StartupScript {
 struct StartupScriptSettings {
     std::string os_name {}; // "linux" or "windows", as the backend names the host
     bool lock_prototypes { false }; // the configuration's prototype lock
-    bool call_replies { false }; // the top-level document sends calls to be answered by replies (HostFacts::call_replies)
+    // Every call goes to the web view's relay, which holds the invocation key
+    // (the top-level document's calls answered by replies): the sending
+    // script gets no key (HostFacts::call_replies).
+    bool call_replies { false };
     nlohmann::json pattern = nlohmann::json { { "pattern", "brownfield" } };
 };
 
@@ -47,8 +51,12 @@ struct WebviewScriptSettings {
 
 class StartupScriptBuilder {
 public:
-    // Fills the sending script with the run's invocation key.
+    // Fills the sending script with the run's invocation key, unless the
+    // relay holds it (StartupScriptSettings::call_replies).
     static ErrorOr<StartupScriptBuilder> create(std::string_view invocation_key, StartupScriptSettings);
+
+    // The key for the web view's relay where it holds it; empty otherwise.
+    std::string const& relay_key() const { return m_relay_key; }
 
     // A command module's page script, in module registration order.
     void add_module_script(std::string_view script);
@@ -58,13 +66,15 @@ public:
     ErrorOr<std::vector<StartupScript>> build_for_webview(WebviewScriptSettings const&) const;
 
 private:
-    StartupScriptBuilder(std::string sending_script, StartupScriptSettings settings)
+    StartupScriptBuilder(std::string sending_script, std::string relay_key, StartupScriptSettings settings)
         : m_sending_script(std::move(sending_script))
+        , m_relay_key(std::move(relay_key))
         , m_settings(std::move(settings))
     {
     }
 
     std::string m_sending_script;
+    std::string m_relay_key;
     StartupScriptSettings m_settings;
     std::vector<std::string> m_module_scripts;
     std::vector<std::string> m_page_api_scripts;

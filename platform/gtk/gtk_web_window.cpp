@@ -3,6 +3,7 @@
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_monitor.h"
 #include "platform/gtk/gtk_pixbuf.h"
+#include "platform/gtk/gtk_relay_script.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -66,7 +67,7 @@ ErrorOr<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(
     // Media may start playing without a user gesture.
     WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    self->install_message_endpoint(content);
+    self->install_message_endpoint(content, setup.invocation_key);
     for (auto const& script : setup.startup_scripts) {
         WebKitUserScript* user_script = webkit_user_script_new(
             script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -122,12 +123,16 @@ void GtkWebWindow::evaluate_script(std::string const& script)
 
 namespace {
 
+// What the relay adds to a page's message text: the key member.
+constexpr size_t kRelayKeyMemberBytes = 64;
+
 // What the relay posts: [document address, text].
 struct RelayedPost {
     std::string address;
     std::string text;
-    // The text's UTF-8 form is longer than kMaxPageMessageBytes (and was not
-    // kept). The relay posts no longer text than the limit in UTF-16 units.
+    // The text's UTF-8 form is longer than kMaxPageMessageBytes and the key
+    // member the relay adds (and was not kept). The relay posts no longer
+    // page text than the limit in UTF-16 units.
     bool too_long { false };
 };
 
@@ -143,7 +148,7 @@ std::optional<RelayedPost> read_relayed_post(JSCValue* value)
         post.emplace();
         gsize size = 0;
         auto const* data = static_cast<char const*>(g_bytes_get_data(bytes, &size));
-        if (size > kMaxPageMessageBytes)
+        if (size > kMaxPageMessageBytes + kRelayKeyMemberBytes)
             post->too_long = true;
         else
             post->text.assign(data ? data : "", size);
@@ -159,29 +164,23 @@ std::optional<RelayedPost> read_relayed_post(JSCValue* value)
 
 } // namespace
 
-// The message endpoint. The handler lives in an isolated script world that
-// page scripts cannot reach, and only the top-level document gets the relay
-// into it, so every message is attributed to the document that posted it, as
+// The message endpoint. The handlers live in an isolated script world that
+// page scripts cannot reach, where the relay (gtk_relay_script.h) runs in
+// every frame: it alone holds the invocation key, which it adds to what it
+// posts, and every message is attributed to the document that posted it, as
 // the relay reads that document's address itself. Pages post through
-// window.ipc.postMessage, which hands the text to the relay in a DOM event
-// that the relay consumes before any page listener can see it.
+// window.ipc.postMessage (the top-level document only), which hands the
+// text to the relay in a DOM event that the relay consumes, and cancels,
+// before any page listener can see it; an event nobody cancelled found no
+// relay (its listener was erased, as document.open() does), and the post
+// fails instead of vanishing. Texts longer than kMaxPageMessageBytes are
+// refused on both sides of the relay and again here.
 //
-// The text carries the invocation key, so no page-world object may ever
-// hold it where page code can look: the event's init dictionary has no
-// prototype and only own members (a getter on Object.prototype never runs
-// with it), and a frame, which has no relay to consume the event, refuses
-// to post at all instead of dispatching an event that its own listeners
-// would read. Texts longer than kMaxPageMessageBytes are refused on both
-// sides of the relay and again here.
-//
-// The relay also carries calls that want their answer back as a reply (the
-// bridge's start-up scripts send every call of the top-level document this
-// way): a call event's detail is "<token> <text>" (the relay cancels every
-// call event, which tells the document that it is there), and the handler's reply
-// comes back to the document in an answer event with [token, reply]. No
-// answer is lost: a refused or failed post is answered with an error, and a
-// call the shell drops gets the null reply.
-void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content)
+// The relay also carries the page bridge's calls; a call the relay posts
+// comes here to be answered by the handler's reply. No answer is lost: a
+// refused or failed post is answered with an error, and a call the shell
+// drops gets the null reply.
+void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content, std::string const& invocation_key)
 {
     static constexpr char world[] = "casement-message-endpoint";
     static constexpr char event_type[] = "casement-ipc-message";
@@ -217,44 +216,9 @@ void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content)
         this);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "casementCall", world);
 
-    std::string relay = std::string(R"js((function () {
-  const handler = window.webkit.messageHandlers.casement;
-  const post = handler.postMessage.bind(handler);
-  const location = window.location;
-  const limit = )js")
-        + limit + R"js(;
-  window.addEventListener(')js"
-        + event_type + R"js(', function (event) {
-    event.stopImmediatePropagation();
-    const text = event.detail;
-    if (typeof text === 'string' && text.length <= limit)
-      post([location.href, text]);
-  }, true);
-  const callHandler = window.webkit.messageHandlers.casementCall;
-  const postCall = callHandler.postMessage.bind(callHandler);
-  const refusal = JSON.stringify('the request body is larger than the limit of ' + limit + ' bytes');
-  const answer = (token, reply) => window.dispatchEvent(new CustomEvent(')js"
-        + std::string(kAnswerEventType) + R"js(', { detail: [token, reply] }));
-  window.addEventListener(')js"
-        + std::string(kCallEventType) + R"js(', function (event) {
-    event.stopImmediatePropagation();
-    event.preventDefault();
-    const detail = event.detail;
-    const space = typeof detail === 'string' ? detail.indexOf(' ') : -1;
-    if (space <= 0)
-      return;
-    const token = detail.slice(0, space);
-    const text = detail.slice(space + 1);
-    if (text.length > limit) {
-      answer(token, [false, refusal]);
-      return;
-    }
-    postCall([location.href, text]).then((reply) => answer(token, reply),
-      (failure) => answer(token, [false, JSON.stringify(String(failure && failure.message))]));
-  }, true);
-})();)js";
+    std::string relay = build_relay_script(invocation_key, event_type, "casement", "casementCall");
     WebKitUserScript* relay_script = webkit_user_script_new_for_world(
-        relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr);
+        relay.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, relay_script);
     webkit_user_script_unref(relay_script);
 
@@ -276,10 +240,12 @@ void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content)
         const text = toText(message);
         if (text.length > limit)
           throw new ErrorConstructor('the message is longer than the limit of ' + limit + ' characters');
-        call(target, new CustomEventConstructor(')js"
+        const taken = !call(target, new CustomEventConstructor(')js"
         + event_type + R"js(', {
-          __proto__: null, bubbles: false, cancelable: false, composed: false, detail: text
+          __proto__: null, bubbles: false, cancelable: true, composed: false, detail: text
         }));
+        if (!taken)
+          throw new ErrorConstructor("the page bridge's relay is not in this document (document.open() removes it): the message was not sent");
       }
     })
   });

@@ -60,7 +60,7 @@ private:
     void later(void (*work)(GtkWebWindow&));
     void connect_window_events();
     void report(WindowEvent const&);
-    void install_message_endpoint(WebKitUserContentManager*);
+    void install_message_endpoint(WebKitUserContentManager*, std::string const& invocation_key);
 
     GtkBackend& m_backend;
     std::string m_label;

@@ -226,6 +226,18 @@ TEST(StartupScripts, KeyIsOnlyInTheSendingScript)
     for (size_t i = 0; i < scripts.size(); ++i)
         EXPECT_EQ(count_of(scripts[i].text, test_key()), i == 1 ? 1u : 0u) << "script " << i;
     EXPECT_NE(scripts[1].text.find("JSON.parse('\"" + test_key() + "\"')"), std::string::npos);
+    EXPECT_EQ(builder.relay_key(), "");
+}
+
+// Where the web view's relay carries every call, it alone gets the key.
+TEST(StartupScripts, WhereTheRelayHoldsTheKeyNoScriptHasIt)
+{
+    auto builder = make_builder({ .os_name = std::string("linux"), .call_replies = true });
+    builder.add_module_script("module();");
+    builder.add_page_api_script("api();");
+    for (auto const& script : build_main(builder))
+        EXPECT_EQ(count_of(script.text, test_key()), 0u) << script.text.substr(0, 80);
+    EXPECT_EQ(builder.relay_key(), test_key());
 }
 
 TEST(StartupScripts, KeyIsQuotedForTheScript)

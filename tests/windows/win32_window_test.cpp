@@ -91,7 +91,9 @@ protected:
     Win32Window* open(WindowConfig const& config)
     {
         auto icon = default_window_icon();
-        WebViewSetup setup { .data_folder = {}, .browser_arguments = {}, .startup_scripts = {}, .schemes = {}, .client = &client };
+        WebViewSetup setup {
+            .data_folder = {}, .browser_arguments = {}, .startup_scripts = {}, .schemes = {}, .client = &client, .invocation_key = {}
+        };
         auto window = backend->create_native_window(config, setup, RgbaImage { icon.width, icon.height, icon.rgba });
         EXPECT_FALSE(window.is_error());
         pump(*backend);
