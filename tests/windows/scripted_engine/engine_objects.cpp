@@ -274,498 +274,500 @@ COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source_kind_of(std::string const&
         return COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SERVICE_WORKER;
     // Frames of any origin and dedicated workers are the document's.
     return COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT;
-    UINT link_format()
-    {
-        static UINT format = RegisterClipboardFormatW(L"UniformResourceLocatorW");
-        return format;
+}
+
+UINT link_format()
+{
+    static UINT format = RegisterClipboardFormatW(L"UniformResourceLocatorW");
+    return format;
+}
+
+UINT in_page_drag_format()
+{
+    static UINT format = RegisterClipboardFormatW(L"ScriptedEngineInPageDrag");
+    return format;
+}
+
+// ---- the web view
+
+WebView::~WebView()
+{
+    if (m_settings)
+        m_settings->Release();
+}
+
+HRESULT WebView::QueryInterface(REFIID id, void** object)
+{
+    if (object && IsEqualIID(id, IID_ICoreWebView2_22) && creation_script().older_runtime) {
+        *object = nullptr;
+        return E_NOINTERFACE;
     }
+    return LaterWebViewMembers::QueryInterface(id, object);
+}
 
-    UINT in_page_drag_format()
-    {
-        static UINT format = RegisterClipboardFormatW(L"ScriptedEngineInPageDrag");
-        return format;
+HRESULT WebView::get_Settings(ICoreWebView2Settings** settings)
+{
+    if (!m_settings)
+        m_settings = new Settings();
+    m_settings->AddRef();
+    *settings = m_settings;
+    return S_OK;
+}
+
+HRESULT WebView::get_Source(LPWSTR* uri)
+{
+    return copy_out(m_source, uri);
+}
+
+HRESULT WebView::Navigate(LPCWSTR uri)
+{
+    if (!on_engine_thread("Navigate"))
+        return RPC_E_WRONG_THREAD;
+    log({ { "event", "navigate" }, { "uri", narrow(uri) } });
+    m_navigate_called = true;
+    std::wstring address = uri;
+    AddRef();
+    // NavigationStarting follows some time after the call.
+    later([this, address] {
+        start_navigation(address, true, 30);
+        Release();
+    });
+    return S_OK;
+}
+
+void WebView::start_navigation(std::wstring uri, bool commits, DWORD after)
+{
+    // A navigation that starts while another is on its way replaces it.
+    if (m_navigation) {
+        auto replaced = *m_navigation;
+        replaced.commits = false;
+        end_navigation(replaced);
     }
-
-    // ---- the web view
-
-    WebView::~WebView()
-    {
-        if (m_settings)
-            m_settings->Release();
+    m_navigation = Navigation { ++m_navigations_started, std::move(uri), commits, GetTickCount() + after };
+    log({ { "event", "navigation_starting" }, { "uri", narrow(m_navigation->uri.c_str()) }, { "navigation", m_navigation->id } });
+    auto* arguments = new NavigationArgs(m_navigation->uri, m_navigation->id);
+    for (auto const& handler : m_navigation_handlers) {
+        HandlerScope scope("NavigationStarting");
+        handler->Invoke(this, arguments);
     }
+    arguments->Release();
+}
 
-    HRESULT WebView::QueryInterface(REFIID id, void** object)
-    {
-        if (object && IsEqualIID(id, IID_ICoreWebView2_22) && creation_script().older_runtime) {
-            *object = nullptr;
-            return E_NOINTERFACE;
+void WebView::advance()
+{
+    if (m_navigation && GetTickCount() >= m_navigation->due)
+        end_navigation(*m_navigation);
+}
+
+void WebView::end_navigation(Navigation navigation)
+{
+    m_navigation.reset();
+    if (navigation.commits) {
+        // The new document commits: its address is the web view's, and its
+        // content starts loading.
+        m_document = ++m_documents_made;
+        m_source = navigation.uri;
+        log({ { "event", "content_loading" }, { "document", m_document }, { "navigation", navigation.id } });
+        auto* loading = new ContentLoadingArgs(navigation.id);
+        for (auto const& handler : m_content_handlers) {
+            HandlerScope scope("ContentLoading");
+            handler->Invoke(this, loading);
         }
-        return LaterWebViewMembers::QueryInterface(id, object);
+        loading->Release();
     }
-
-    HRESULT WebView::get_Settings(ICoreWebView2Settings * *settings)
-    {
-        if (!m_settings)
-            m_settings = new Settings();
-        m_settings->AddRef();
-        *settings = m_settings;
-        return S_OK;
+    log({ { "event", "navigation_completed" }, { "committed", navigation.commits }, { "document", m_document },
+        { "navigation", navigation.id } });
+    auto* completed = new NavigationCompletedArgs(navigation.id, navigation.commits);
+    for (auto const& handler : m_completed_handlers) {
+        HandlerScope scope("NavigationCompleted");
+        handler->Invoke(this, completed);
     }
+    completed->Release();
+}
 
-    HRESULT WebView::get_Source(LPWSTR * uri)
-    {
-        return copy_out(m_source, uri);
-    }
-
-    HRESULT WebView::Navigate(LPCWSTR uri)
-    {
-        if (!on_engine_thread("Navigate"))
-            return RPC_E_WRONG_THREAD;
-        log({ { "event", "navigate" }, { "uri", narrow(uri) } });
-        m_navigate_called = true;
-        std::wstring address = uri;
-        AddRef();
-        // NavigationStarting follows some time after the call.
-        later([this, address] {
-            start_navigation(address, true, 30);
-            Release();
-        });
-        return S_OK;
-    }
-
-    void WebView::start_navigation(std::wstring uri, bool commits, DWORD after)
-    {
-        // A navigation that starts while another is on its way replaces it.
-        if (m_navigation) {
-            auto replaced = *m_navigation;
-            replaced.commits = false;
-            end_navigation(replaced);
-        }
-        m_navigation = Navigation { ++m_navigations_started, std::move(uri), commits, GetTickCount() + after };
-        log({ { "event", "navigation_starting" }, { "uri", narrow(m_navigation->uri.c_str()) }, { "navigation", m_navigation->id } });
-        auto* arguments = new NavigationArgs(m_navigation->uri, m_navigation->id);
-        for (auto const& handler : m_navigation_handlers) {
-            HandlerScope scope("NavigationStarting");
-            handler->Invoke(this, arguments);
-        }
-        arguments->Release();
-    }
-
-    void WebView::advance()
-    {
-        if (m_navigation && GetTickCount() >= m_navigation->due)
-            end_navigation(*m_navigation);
-    }
-
-    void WebView::end_navigation(Navigation navigation)
-    {
-        m_navigation.reset();
-        if (navigation.commits) {
-            // The new document commits: its address is the web view's, and its
-            // content starts loading.
-            m_document = ++m_documents_made;
-            m_source = navigation.uri;
-            log({ { "event", "content_loading" }, { "document", m_document }, { "navigation", navigation.id } });
-            auto* loading = new ContentLoadingArgs(navigation.id);
-            for (auto const& handler : m_content_handlers) {
-                HandlerScope scope("ContentLoading");
-                handler->Invoke(this, loading);
-            }
-            loading->Release();
-        }
-        log({ { "event", "navigation_completed" }, { "committed", navigation.commits }, { "document", m_document },
-            { "navigation", navigation.id } });
-        auto* completed = new NavigationCompletedArgs(navigation.id, navigation.commits);
-        for (auto const& handler : m_completed_handlers) {
-            HandlerScope scope("NavigationCompleted");
-            handler->Invoke(this, completed);
-        }
-        completed->Release();
-    }
-
-    HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
-        LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler * handler)
-    {
-        std::string text = narrow(script);
-        log({ { "event", "script" }, { "text", text }, { "navigated", m_navigate_called } });
-        // The page's bridge holds the run's invocation key; a page's own calls
-        // present it, so the scenario's requests may too.
-        static constexpr char marker[] = "invokeKey = JSON.parse('\"";
-        if (auto at = text.find(marker); at != std::string::npos)
-            m_invocation_key = text.substr(at + sizeof(marker) - 1, 20);
-        if (text.find("postMessageWithAdditionalObjects") != std::string::npos)
-            m_forwards_dropped_files = true;
-        if (text.find("text/uri-list") != std::string::npos)
-            m_keeps_dropped_links_out = true;
-        int id = ++m_scripts;
-        Held<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> held(handler);
-        later([held, id] {
-            if (!held)
-                return;
-            HandlerScope scope("AddScriptToExecuteOnDocumentCreatedCompleted");
-            held->Invoke(S_OK, widen("script-" + std::to_string(id)).c_str());
-        });
-        return S_OK;
-    }
-
-    HRESULT WebView::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler * handler)
-    {
-        if (!on_engine_thread("ExecuteScript"))
-            return RPC_E_WRONG_THREAD;
-        // Once a navigation has started, a script runs in the document that
-        // navigation makes, around the time its content starts loading; a
-        // navigation that never commits makes none, and the script is lost.
-        nlohmann::json document = m_document;
-        if (m_navigation)
-            document = m_navigation->commits ? nlohmann::json(m_documents_made + 1) : nlohmann::json();
-        log({ { "event", "execute" }, { "text", narrow(script) }, { "document", document } });
-        Held<ICoreWebView2ExecuteScriptCompletedHandler> held(handler);
-        later([held] {
-            if (!held)
-                return;
-            HandlerScope scope("ExecuteScriptCompleted");
-            held->Invoke(S_OK, L"null");
-        });
-        return S_OK;
-    }
-
-    HRESULT WebView::AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context)
-    {
-        if (!on_engine_thread("AddWebResourceRequestedFilter"))
-            return RPC_E_WRONG_THREAD;
-        log({ { "event", "filter" }, { "uri", narrow(uri) }, { "context", static_cast<int>(context) }, { "deprecated", true } });
-        m_filters.push_back({ uri ? uri : L"", context, std::nullopt });
-        return S_OK;
-    }
-
-    HRESULT WebView::AddWebResourceRequestedFilterWithRequestSourceKinds(
-        LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds)
-    {
-        if (!on_engine_thread("AddWebResourceRequestedFilterWithRequestSourceKinds"))
-            return RPC_E_WRONG_THREAD;
-        if (kinds == COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_NONE)
-            return E_INVALIDARG;
-        log({ { "event", "filter" }, { "uri", narrow(uri) }, { "context", static_cast<int>(context) },
-            { "source_kinds", static_cast<uint32_t>(kinds) } });
-        m_filters.push_back({ uri ? uri : L"", context, kinds });
-        return S_OK;
-    }
-
-    HRESULT WebView::add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler * handler, EventRegistrationToken * token)
-    {
-        m_resource_handlers.emplace_back(handler);
-        token->value = static_cast<int64_t>(m_resource_handlers.size());
-        return S_OK;
-    }
-
-    HRESULT WebView::add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler * handler, EventRegistrationToken * token)
-    {
-        m_message_handlers.emplace_back(handler);
-        token->value = static_cast<int64_t>(m_message_handlers.size());
-        return S_OK;
-    }
-
-    HRESULT WebView::add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler * handler, EventRegistrationToken * token)
-    {
-        m_navigation_handlers.emplace_back(handler);
-        token->value = static_cast<int64_t>(m_navigation_handlers.size());
-        return S_OK;
-    }
-
-    HRESULT WebView::add_ContentLoading(ICoreWebView2ContentLoadingEventHandler * handler, EventRegistrationToken * token)
-    {
-        m_content_handlers.emplace_back(handler);
-        token->value = static_cast<int64_t>(m_content_handlers.size());
-        return S_OK;
-    }
-
-    HRESULT WebView::add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler * handler, EventRegistrationToken * token)
-    {
-        m_completed_handlers.emplace_back(handler);
-        token->value = static_cast<int64_t>(m_completed_handlers.size());
-        return S_OK;
-    }
-
-    HRESULT WebView::add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler * handler, EventRegistrationToken * token)
-    {
-        log({ { "event", "download_handler" } });
-        m_download_handlers.emplace_back(handler);
-        token->value = static_cast<int64_t>(m_download_handlers.size());
-        return S_OK;
-    }
-
-    HRESULT WebView::add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler * handler, EventRegistrationToken * token)
-    {
-        m_new_window_handlers.emplace_back(handler);
-        token->value = static_cast<int64_t>(m_new_window_handlers.size());
-        return S_OK;
-    }
-
-    HRESULT WebView::CallDevToolsProtocolMethod(
-        LPCWSTR method, LPCWSTR parameters, ICoreWebView2CallDevToolsProtocolMethodCompletedHandler * handler)
-    {
-        if (!on_engine_thread("CallDevToolsProtocolMethod"))
-            return RPC_E_WRONG_THREAD;
-        auto parsed = nlohmann::json::parse(narrow(parameters), nullptr, false);
-        log({ { "event", "devtools" }, { "method", narrow(method) }, { "parameters", parsed } });
-        if (parsed.is_discarded())
-            return E_INVALIDARG;
-        Held<ICoreWebView2CallDevToolsProtocolMethodCompletedHandler> held(handler);
-        later([held] {
-            if (held)
-                held->Invoke(S_OK, L"{}");
-        });
-        return S_OK;
-    }
-
-    void WebView::fire_new_window_requested(ICoreWebView2NewWindowRequestedEventArgs * arguments)
-    {
-        for (auto const& handler : m_new_window_handlers)
-            handler->Invoke(this, arguments);
-    }
-
-    bool WebView::matches_filter(std::wstring const& uri, std::string const& source) const
-    {
-        auto kind = source_kind_of(source);
-        for (auto const& filter : m_filters) {
-            // Page requests are fetches.
-            if (filter.context != COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL && filter.context != COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH)
-                continue;
-            bool seen = filter.kinds ? (static_cast<uint32_t>(*filter.kinds) & static_cast<uint32_t>(kind)) != 0
-                                     : kind == COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT && source != "cross-origin-frame";
-            if (seen && wildcard_match(filter.uri.c_str(), uri.c_str()))
-                return true;
-        }
-        return false;
-    }
-
-    void WebView::fire_resource_requested(ICoreWebView2WebResourceRequestedEventArgs * arguments)
-    {
-        for (auto const& handler : m_resource_handlers) {
-            HandlerScope scope("WebResourceRequested");
-            handler->Invoke(this, arguments);
-        }
-    }
-
-    void WebView::fire_message(ICoreWebView2WebMessageReceivedEventArgs * arguments)
-    {
-        for (auto const& handler : m_message_handlers) {
-            HandlerScope scope("WebMessageReceived");
-            handler->Invoke(this, arguments);
-        }
-    }
-
-    void WebView::fire_download_starting(ICoreWebView2DownloadStartingEventArgs * arguments)
-    {
-        for (auto const& handler : m_download_handlers) {
-            HandlerScope scope("DownloadStarting");
-            handler->Invoke(this, arguments);
-        }
-    }
-
-    // ---- the controller
-
-    Controller::~Controller()
-    {
-        if (g_controller == this)
-            g_controller = nullptr;
-        m_web_view->Release();
-    }
-
-    HRESULT Controller::get_IsVisible(BOOL * visible)
-    {
-        *visible = m_visible;
-        return S_OK;
-    }
-
-    HRESULT Controller::put_IsVisible(BOOL visible)
-    {
-        if (!on_engine_thread("put_IsVisible"))
-            return RPC_E_WRONG_THREAD;
-        if (visible != m_visible)
-            log({ { "event", "visible" }, { "value", visible != FALSE } });
-        m_visible = visible;
-        if (m_view)
-            ShowWindow(m_view, visible ? SW_SHOWNA : SW_HIDE);
-        return S_OK;
-    }
-
-    HRESULT Controller::get_Bounds(RECT * bounds)
-    {
-        *bounds = m_bounds;
-        return S_OK;
-    }
-
-    HRESULT Controller::put_Bounds(RECT bounds)
-    {
-        if (!on_engine_thread("put_Bounds"))
-            return RPC_E_WRONG_THREAD;
-        if (!EqualRect(&bounds, &m_bounds))
-            log({ { "event", "bounds" }, { "left", bounds.left }, { "top", bounds.top }, { "right", bounds.right },
-                { "bottom", bounds.bottom } });
-        m_bounds = bounds;
-        if (m_view)
-            MoveWindow(m_view, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
-        return S_OK;
-    }
-
-    HRESULT Controller::put_ZoomFactor(double factor)
-    {
-        if (!on_engine_thread("put_ZoomFactor"))
-            return RPC_E_WRONG_THREAD;
-        log({ { "event", "zoom" }, { "value", factor } });
-        return S_OK;
-    }
-
-    HRESULT Controller::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason)
-    {
-        if (!on_engine_thread("MoveFocus"))
-            return RPC_E_WRONG_THREAD;
-        // The engine's window takes the keyboard focus; the log says whether
-        // the window around it was the active one then.
-        log({ { "event", "focus" }, { "reason", static_cast<int>(reason) },
-            { "window_active", GetActiveWindow() == GetAncestor(m_parent, GA_ROOT) } });
-        if (IsWindow(m_view))
-            SetFocus(m_view);
-        return S_OK;
-    }
-
-    HRESULT Controller::add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler * handler, EventRegistrationToken * token)
-    {
-        m_accelerator_handlers.emplace_back(handler);
-        token->value = static_cast<int64_t>(m_accelerator_handlers.size());
-        return S_OK;
-    }
-
-    bool Controller::fire_accelerator(ICoreWebView2AcceleratorKeyPressedEventArgs * arguments)
-    {
-        for (auto const& handler : m_accelerator_handlers) {
-            HandlerScope scope("AcceleratorKeyPressed");
-            handler->Invoke(this, arguments);
-        }
-        BOOL handled = FALSE;
-        arguments->get_Handled(&handled);
-        return handled != FALSE;
-    }
-
-    HRESULT Controller::get_ParentWindow(HWND * parent)
-    {
-        *parent = m_parent;
-        return S_OK;
-    }
-
-    HRESULT Controller::NotifyParentWindowPositionChanged()
-    {
-        return S_OK;
-    }
-
-    HRESULT Controller::Close()
-    {
-        if (!on_engine_thread("Close"))
-            return RPC_E_WRONG_THREAD;
-        log({ { "event", "close" } });
-        m_closed = true;
-        if (m_view && IsWindow(m_view)) {
-            RevokeDragDrop(m_view);
-            DestroyWindow(m_view);
-        }
-        return S_OK;
-    }
-
-    void Controller::create_view()
-    {
-        if (m_closed || m_view || !IsWindow(m_parent))
+HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
+    LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler)
+{
+    std::string text = narrow(script);
+    log({ { "event", "script" }, { "text", text }, { "navigated", m_navigate_called } });
+    // The page's bridge holds the run's invocation key; a page's own calls
+    // present it, so the scenario's requests may too.
+    static constexpr char marker[] = "invokeKey = JSON.parse('\"";
+    if (auto at = text.find(marker); at != std::string::npos)
+        m_invocation_key = text.substr(at + sizeof(marker) - 1, 20);
+    if (text.find("postMessageWithAdditionalObjects") != std::string::npos)
+        m_forwards_dropped_files = true;
+    if (text.find("text/uri-list") != std::string::npos)
+        m_keeps_dropped_links_out = true;
+    int id = ++m_scripts;
+    Held<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> held(handler);
+    later([held, id] {
+        if (!held)
             return;
-        m_view = make_view(m_parent, *this);
-        MoveWindow(m_view, m_bounds.left, m_bounds.top, m_bounds.right - m_bounds.left, m_bounds.bottom - m_bounds.top, TRUE);
-        ShowWindow(m_view, m_visible ? SW_SHOWNA : SW_HIDE);
-    }
+        HandlerScope scope("AddScriptToExecuteOnDocumentCreatedCompleted");
+        held->Invoke(S_OK, widen("script-" + std::to_string(id)).c_str());
+    });
+    return S_OK;
+}
 
-    HRESULT Controller::get_CoreWebView2(ICoreWebView2 * *web_view)
-    {
-        m_web_view->AddRef();
-        *web_view = m_web_view;
+HRESULT WebView::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler)
+{
+    if (!on_engine_thread("ExecuteScript"))
+        return RPC_E_WRONG_THREAD;
+    // Once a navigation has started, a script runs in the document that
+    // navigation makes, around the time its content starts loading; a
+    // navigation that never commits makes none, and the script is lost.
+    nlohmann::json document = m_document;
+    if (m_navigation)
+        document = m_navigation->commits ? nlohmann::json(m_documents_made + 1) : nlohmann::json();
+    log({ { "event", "execute" }, { "text", narrow(script) }, { "document", document } });
+    Held<ICoreWebView2ExecuteScriptCompletedHandler> held(handler);
+    later([held] {
+        if (!held)
+            return;
+        HandlerScope scope("ExecuteScriptCompleted");
+        held->Invoke(S_OK, L"null");
+    });
+    return S_OK;
+}
+
+HRESULT WebView::AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context)
+{
+    if (!on_engine_thread("AddWebResourceRequestedFilter"))
+        return RPC_E_WRONG_THREAD;
+    log({ { "event", "filter" }, { "uri", narrow(uri) }, { "context", static_cast<int>(context) }, { "deprecated", true } });
+    m_filters.push_back({ uri ? uri : L"", context, std::nullopt });
+    return S_OK;
+}
+
+HRESULT WebView::AddWebResourceRequestedFilterWithRequestSourceKinds(
+    LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds)
+{
+    if (!on_engine_thread("AddWebResourceRequestedFilterWithRequestSourceKinds"))
+        return RPC_E_WRONG_THREAD;
+    if (kinds == COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_NONE)
+        return E_INVALIDARG;
+    log({ { "event", "filter" }, { "uri", narrow(uri) }, { "context", static_cast<int>(context) },
+        { "source_kinds", static_cast<uint32_t>(kinds) } });
+    m_filters.push_back({ uri ? uri : L"", context, kinds });
+    return S_OK;
+}
+
+HRESULT WebView::add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler, EventRegistrationToken* token)
+{
+    m_resource_handlers.emplace_back(handler);
+    token->value = static_cast<int64_t>(m_resource_handlers.size());
+    return S_OK;
+}
+
+HRESULT WebView::add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler, EventRegistrationToken* token)
+{
+    m_message_handlers.emplace_back(handler);
+    token->value = static_cast<int64_t>(m_message_handlers.size());
+    return S_OK;
+}
+
+HRESULT WebView::add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler, EventRegistrationToken* token)
+{
+    m_navigation_handlers.emplace_back(handler);
+    token->value = static_cast<int64_t>(m_navigation_handlers.size());
+    return S_OK;
+}
+
+HRESULT WebView::add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler, EventRegistrationToken* token)
+{
+    m_content_handlers.emplace_back(handler);
+    token->value = static_cast<int64_t>(m_content_handlers.size());
+    return S_OK;
+}
+
+HRESULT WebView::add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler, EventRegistrationToken* token)
+{
+    m_completed_handlers.emplace_back(handler);
+    token->value = static_cast<int64_t>(m_completed_handlers.size());
+    return S_OK;
+}
+
+HRESULT WebView::add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* handler, EventRegistrationToken* token)
+{
+    log({ { "event", "download_handler" } });
+    m_download_handlers.emplace_back(handler);
+    token->value = static_cast<int64_t>(m_download_handlers.size());
+    return S_OK;
+}
+
+HRESULT WebView::add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler, EventRegistrationToken* token)
+{
+    m_new_window_handlers.emplace_back(handler);
+    token->value = static_cast<int64_t>(m_new_window_handlers.size());
+    return S_OK;
+}
+
+HRESULT WebView::CallDevToolsProtocolMethod(
+    LPCWSTR method, LPCWSTR parameters, ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* handler)
+{
+    if (!on_engine_thread("CallDevToolsProtocolMethod"))
+        return RPC_E_WRONG_THREAD;
+    auto parsed = nlohmann::json::parse(narrow(parameters), nullptr, false);
+    log({ { "event", "devtools" }, { "method", narrow(method) }, { "parameters", parsed } });
+    if (parsed.is_discarded())
+        return E_INVALIDARG;
+    Held<ICoreWebView2CallDevToolsProtocolMethodCompletedHandler> held(handler);
+    later([held] {
+        if (held)
+            held->Invoke(S_OK, L"{}");
+    });
+    return S_OK;
+}
+
+void WebView::fire_new_window_requested(ICoreWebView2NewWindowRequestedEventArgs* arguments)
+{
+    for (auto const& handler : m_new_window_handlers)
+        handler->Invoke(this, arguments);
+}
+
+bool WebView::matches_filter(std::wstring const& uri, std::string const& source) const
+{
+    auto kind = source_kind_of(source);
+    for (auto const& filter : m_filters) {
+        // Page requests are fetches.
+        if (filter.context != COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL && filter.context != COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH)
+            continue;
+        bool seen = filter.kinds ? (static_cast<uint32_t>(*filter.kinds) & static_cast<uint32_t>(kind)) != 0
+                                 : kind == COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT && source != "cross-origin-frame";
+        if (seen && wildcard_match(filter.uri.c_str(), uri.c_str()))
+            return true;
+    }
+    return false;
+}
+
+void WebView::fire_resource_requested(ICoreWebView2WebResourceRequestedEventArgs* arguments)
+{
+    for (auto const& handler : m_resource_handlers) {
+        HandlerScope scope("WebResourceRequested");
+        handler->Invoke(this, arguments);
+    }
+}
+
+void WebView::fire_message(ICoreWebView2WebMessageReceivedEventArgs* arguments)
+{
+    for (auto const& handler : m_message_handlers) {
+        HandlerScope scope("WebMessageReceived");
+        handler->Invoke(this, arguments);
+    }
+}
+
+void WebView::fire_download_starting(ICoreWebView2DownloadStartingEventArgs* arguments)
+{
+    for (auto const& handler : m_download_handlers) {
+        HandlerScope scope("DownloadStarting");
+        handler->Invoke(this, arguments);
+    }
+}
+
+// ---- the controller
+
+Controller::~Controller()
+{
+    if (g_controller == this)
+        g_controller = nullptr;
+    m_web_view->Release();
+}
+
+HRESULT Controller::get_IsVisible(BOOL* visible)
+{
+    *visible = m_visible;
+    return S_OK;
+}
+
+HRESULT Controller::put_IsVisible(BOOL visible)
+{
+    if (!on_engine_thread("put_IsVisible"))
+        return RPC_E_WRONG_THREAD;
+    if (visible != m_visible)
+        log({ { "event", "visible" }, { "value", visible != FALSE } });
+    m_visible = visible;
+    if (m_view)
+        ShowWindow(m_view, visible ? SW_SHOWNA : SW_HIDE);
+    return S_OK;
+}
+
+HRESULT Controller::get_Bounds(RECT* bounds)
+{
+    *bounds = m_bounds;
+    return S_OK;
+}
+
+HRESULT Controller::put_Bounds(RECT bounds)
+{
+    if (!on_engine_thread("put_Bounds"))
+        return RPC_E_WRONG_THREAD;
+    if (!EqualRect(&bounds, &m_bounds))
+        log({ { "event", "bounds" }, { "left", bounds.left }, { "top", bounds.top }, { "right", bounds.right },
+            { "bottom", bounds.bottom } });
+    m_bounds = bounds;
+    if (m_view)
+        MoveWindow(m_view, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
+    return S_OK;
+}
+
+HRESULT Controller::put_ZoomFactor(double factor)
+{
+    if (!on_engine_thread("put_ZoomFactor"))
+        return RPC_E_WRONG_THREAD;
+    log({ { "event", "zoom" }, { "value", factor } });
+    return S_OK;
+}
+
+HRESULT Controller::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason)
+{
+    if (!on_engine_thread("MoveFocus"))
+        return RPC_E_WRONG_THREAD;
+    // The engine's window takes the keyboard focus; the log says whether
+    // the window around it was the active one then.
+    log({ { "event", "focus" }, { "reason", static_cast<int>(reason) },
+        { "window_active", GetActiveWindow() == GetAncestor(m_parent, GA_ROOT) } });
+    if (IsWindow(m_view))
+        SetFocus(m_view);
+    return S_OK;
+}
+
+HRESULT Controller::add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler, EventRegistrationToken* token)
+{
+    m_accelerator_handlers.emplace_back(handler);
+    token->value = static_cast<int64_t>(m_accelerator_handlers.size());
+    return S_OK;
+}
+
+bool Controller::fire_accelerator(ICoreWebView2AcceleratorKeyPressedEventArgs* arguments)
+{
+    for (auto const& handler : m_accelerator_handlers) {
+        HandlerScope scope("AcceleratorKeyPressed");
+        handler->Invoke(this, arguments);
+    }
+    BOOL handled = FALSE;
+    arguments->get_Handled(&handled);
+    return handled != FALSE;
+}
+
+HRESULT Controller::get_ParentWindow(HWND* parent)
+{
+    *parent = m_parent;
+    return S_OK;
+}
+
+HRESULT Controller::NotifyParentWindowPositionChanged()
+{
+    return S_OK;
+}
+
+HRESULT Controller::Close()
+{
+    if (!on_engine_thread("Close"))
+        return RPC_E_WRONG_THREAD;
+    log({ { "event", "close" } });
+    m_closed = true;
+    if (m_view && IsWindow(m_view)) {
+        RevokeDragDrop(m_view);
+        DestroyWindow(m_view);
+    }
+    return S_OK;
+}
+
+void Controller::create_view()
+{
+    if (m_closed || m_view || !IsWindow(m_parent))
+        return;
+    m_view = make_view(m_parent, *this);
+    MoveWindow(m_view, m_bounds.left, m_bounds.top, m_bounds.right - m_bounds.left, m_bounds.bottom - m_bounds.top, TRUE);
+    ShowWindow(m_view, m_visible ? SW_SHOWNA : SW_HIDE);
+}
+
+HRESULT Controller::get_CoreWebView2(ICoreWebView2** web_view)
+{
+    m_web_view->AddRef();
+    *web_view = m_web_view;
+    return S_OK;
+}
+
+HRESULT Controller::put_DefaultBackgroundColor(COREWEBVIEW2_COLOR color)
+{
+    log({ { "event", "background" }, { "rgba", { color.R, color.G, color.B, color.A } } });
+    return S_OK;
+}
+
+HRESULT Controller::get_AllowExternalDrop(BOOL* allow)
+{
+    *allow = m_allow_external_drop;
+    return S_OK;
+}
+
+HRESULT Controller::put_AllowExternalDrop(BOOL allow)
+{
+    log({ { "event", "setting" }, { "name", "external_drop_allowed" }, { "value", allow != FALSE } });
+    m_allow_external_drop = allow;
+    return S_OK;
+}
+
+// ---- the environment
+
+HRESULT Environment::CreateCoreWebView2Controller(HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler)
+{
+    log({ { "event", "controller" }, { "parent_is_window", IsWindow(parent) != FALSE } });
+    Held<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> held(handler);
+    auto& script = creation_script();
+    if (script.close_during_controller) {
+        script.close_during_controller = false;
+        abort_when_destroyed(parent, held);
+        PostMessageW(GetAncestor(parent, GA_ROOT), WM_CLOSE, 0, 0);
         return S_OK;
     }
-
-    HRESULT Controller::put_DefaultBackgroundColor(COREWEBVIEW2_COLOR color)
-    {
-        log({ { "event", "background" }, { "rgba", { color.R, color.G, color.B, color.A } } });
-        return S_OK;
+    HRESULT result = S_OK;
+    if (!script.controllers.empty()) {
+        result = script.controllers.front();
+        script.controllers.pop_front();
     }
-
-    HRESULT Controller::get_AllowExternalDrop(BOOL * allow)
-    {
-        *allow = m_allow_external_drop;
-        return S_OK;
-    }
-
-    HRESULT Controller::put_AllowExternalDrop(BOOL allow)
-    {
-        log({ { "event", "setting" }, { "name", "external_drop_allowed" }, { "value", allow != FALSE } });
-        m_allow_external_drop = allow;
-        return S_OK;
-    }
-
-    // ---- the environment
-
-    HRESULT Environment::CreateCoreWebView2Controller(HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler * handler)
-    {
-        log({ { "event", "controller" }, { "parent_is_window", IsWindow(parent) != FALSE } });
-        Held<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> held(handler);
-        auto& script = creation_script();
-        if (script.close_during_controller) {
-            script.close_during_controller = false;
-            abort_when_destroyed(parent, held);
-            PostMessageW(GetAncestor(parent, GA_ROOT), WM_CLOSE, 0, 0);
-            return S_OK;
+    later([held, parent, result] {
+        HandlerScope scope("CreateCoreWebView2ControllerCompleted");
+        if (FAILED(result)) {
+            log({ { "event", "controller_failed" }, { "result", static_cast<unsigned long>(result) } });
+            held->Invoke(result, nullptr);
+            return;
         }
-        HRESULT result = S_OK;
-        if (!script.controllers.empty()) {
-            result = script.controllers.front();
-            script.controllers.pop_front();
-        }
-        later([held, parent, result] {
-            HandlerScope scope("CreateCoreWebView2ControllerCompleted");
-            if (FAILED(result)) {
-                log({ { "event", "controller_failed" }, { "result", static_cast<unsigned long>(result) } });
-                held->Invoke(result, nullptr);
-                return;
-            }
-            auto* controller = new Controller(parent);
-            g_controller = controller;
-            held->Invoke(S_OK, controller);
-            later([controller] { controller->create_view(); });
-            // The host holds its own reference; the engine keeps this one, as
-            // the real engine keeps its controllers until they are closed.
-        });
-        return S_OK;
-    }
+        auto* controller = new Controller(parent);
+        g_controller = controller;
+        held->Invoke(S_OK, controller);
+        later([controller] { controller->create_view(); });
+        // The host holds its own reference; the engine keeps this one, as
+        // the real engine keeps its controllers until they are closed.
+    });
+    return S_OK;
+}
 
-    HRESULT Environment::CreateWebResourceResponse(
-        IStream * content, int status, LPCWSTR reason, LPCWSTR headers, ICoreWebView2WebResourceResponse** response)
-    {
-        if (!on_engine_thread("CreateWebResourceResponse"))
-            return RPC_E_WRONG_THREAD;
-        // The content is read later, once the request is complete.
-        *response = new Response(status, narrow(reason), narrow(headers), content);
-        return S_OK;
-    }
+HRESULT Environment::CreateWebResourceResponse(
+    IStream* content, int status, LPCWSTR reason, LPCWSTR headers, ICoreWebView2WebResourceResponse** response)
+{
+    if (!on_engine_thread("CreateWebResourceResponse"))
+        return RPC_E_WRONG_THREAD;
+    // The content is read later, once the request is complete.
+    *response = new Response(status, narrow(reason), narrow(headers), content);
+    return S_OK;
+}
 
-    void Response::read_content()
-    {
-        StreamRead read { m_content.get(), {} };
-        if (HANDLE thread = CreateThread(nullptr, 0, read_all, &read, 0, nullptr)) {
-            WaitForSingleObject(thread, INFINITE);
-            CloseHandle(thread);
-        }
-        body = std::move(read.bytes);
-        m_content = Held<IStream>();
+void Response::read_content()
+{
+    StreamRead read { m_content.get(), {} };
+    if (HANDLE thread = CreateThread(nullptr, 0, read_all, &read, 0, nullptr)) {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
     }
+    body = std::move(read.bytes);
+    m_content = Held<IStream>();
+}
 
-    HRESULT Environment::get_BrowserVersionString(LPWSTR * version)
-    {
-        return copy_out(L"131.0.2903.40", version);
-    }
+HRESULT Environment::get_BrowserVersionString(LPWSTR* version)
+{
+    return copy_out(L"131.0.2903.40", version);
+}
 
 } // namespace scripted_engine
