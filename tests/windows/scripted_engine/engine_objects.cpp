@@ -367,6 +367,8 @@ void WebView::end_navigation(Navigation navigation)
         // content starts loading.
         m_document = ++m_documents_made;
         m_source = navigation.uri;
+        // The old document goes, and its frames with it.
+        destroy_frames();
         log({ { "event", "content_loading" }, { "document", m_document }, { "navigation", navigation.id } });
         auto* loading = new ContentLoadingArgs(navigation.id);
         for (auto const& handler : m_content_handlers) {
