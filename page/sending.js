@@ -26,13 +26,31 @@
 ;(function () {
   'use strict'
 
-  const invokeKey = __TEMPLATE_invoke_key__
+  // Only a document of its top-level document's origin holds the key: one
+  // in a frame whose top-level document is of another origin (which may not
+  // read that document's origin), or of another origin than it, could not
+  // be served with it anyway. It sends every call through the message
+  // endpoint, whose sender the engine names, and hears the same answers.
+  const sameOriginAsTop = (function () {
+    if (window.top === window) {
+      return true
+    }
+    try {
+      return window.top.location.origin === window.location.origin
+    } catch (_) {
+      return false
+    }
+  })()
+  const invokeKey = sameOriginAsTop ? __TEMPLATE_invoke_key__ : undefined
   const processIpcMessage = __RAW_process_ipc_message_fn__
   const osName = __TEMPLATE_os_name__
   const fetchChannelDataCommand = __TEMPLATE_fetch_channel_data_command__
   // { call, answer }: the event types of the relay that answers calls; null
   // where the web view has none.
   const replyEvents = __TEMPLATE_reply_events__
+  // Whether posted messages carry the key: not where the engine itself names
+  // the document behind every message (WebView2).
+  const postedMessagesCarryKey = __TEMPLATE_posted_messages_keyed__
 
   // uncurryThis(method)(self, ...args) runs method with `self` as this. The
   // bound function needs no property lookup when it is called.
@@ -85,7 +103,8 @@
     )
   }
 
-  let customProtocolFailed = false
+  // A document without the key has no use for the custom scheme.
+  let customProtocolFailed = invokeKey === undefined
 
   // Sends calls to the relay that answers them, and settles each from its
   // answer event; undefined where there is no relay. The relay exists only in
@@ -351,6 +370,9 @@
     // spliced in afterwards, so that it never passes the serialiser, whose
     // conversions run page code.
     const text = processIpcMessage(record).data
+    if (!postedMessagesCarryKey) {
+      return text
+    }
     return (
       stringSlice(text, 0, -1) +
       ',"__CASEMENT_INVOKE_KEY__":' +

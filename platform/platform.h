@@ -243,6 +243,10 @@ struct HostFacts {
     // instead of as scripts: faster than a custom-scheme request where the
     // engine offers it.
     bool call_replies { false };
+    // Whether the engine itself names the document behind every posted
+    // message (WebViewClient::sender_named_message): posted calls then carry
+    // no invocation key.
+    bool engine_names_message_senders { false };
 };
 
 HostFacts host_facts();

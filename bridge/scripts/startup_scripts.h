@@ -34,6 +34,7 @@ struct StartupScriptSettings {
     std::string os_name {}; // "linux" or "windows", as the backend names the host
     bool lock_prototypes { false }; // the configuration's prototype lock
     bool call_replies { false }; // the top-level document sends calls to be answered by replies (HostFacts::call_replies)
+    bool posted_messages_keyed { true }; // false where the engine names every posted message's sender (HostFacts)
     nlohmann::json pattern = nlohmann::json { { "pattern", "brownfield" } };
 };
 
