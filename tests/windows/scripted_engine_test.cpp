@@ -709,6 +709,9 @@ TEST(ScriptedEngine, FramesCallThroughTheirOwnChannelAndHearTheirOwnAnswers)
         frame(2, stranger),
         post(1, posted_call("plugin:app|version", 41, 42)),
         post(2, posted_call("plugin:app|version", 51, 52)),
+        // A frame removed before its answer comes hears nothing.
+        frame(3, same_origin),
+        { { "frame_message", { { "id", 3 }, { "text", posted_call("plugin:app|version", 71, 72) }, { "then_destroyed", true } } } },
         { { "wait", 300 } },
         // A frame that goes to another origin is judged by its new document.
         { { "frame_navigate", { { "id", 1 }, { "source", stranger } } } },
@@ -718,11 +721,13 @@ TEST(ScriptedEngine, FramesCallThroughTheirOwnChannelAndHearTheirOwnAnswers)
     }));
     EXPECT_EQ(run.exit_code, 0u);
     EXPECT_EQ(run.all("frame_created_handler").size(), 1u);
-    std::vector<nlohmann::json> in_frame[3];
+    std::vector<nlohmann::json> in_frame[4];
     for (auto const& script : run.all("frame_execute")) {
         EXPECT_FALSE(script.value("destroyed", false)) << script;
         in_frame[script["frame"].get<int>()].push_back(script);
     }
+    EXPECT_TRUE(in_frame[3].empty()) << in_frame[3][0];
+    EXPECT_FALSE(settles(run.all("execute"), 71, "")) << "the removed frame's answer reached the top-level document";
     EXPECT_TRUE(settles(in_frame[1], 41, QUILLET_VERSION));
     EXPECT_TRUE(settles(in_frame[2], 52, kOtherOrigin));
     EXPECT_TRUE(settles(in_frame[1], 62, kOtherOrigin));

@@ -260,8 +260,11 @@ bool play_frame_step(WebView& web_view, nlohmann::json const& step, std::string 
     }
     if (step.contains("frame_message")) {
         auto const& message = step["frame_message"];
-        if (auto* frame = frame_of(message.at("id")))
+        if (auto* frame = frame_of(message.at("id"))) {
             frame->post_from_document(widen(fill(message.at("text").get<std::string>())));
+            if (message.value("then_destroyed", false))
+                frame->destroy();
+        }
         return true;
     }
     if (step.contains("frame_destroy")) {

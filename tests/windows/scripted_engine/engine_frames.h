@@ -24,9 +24,10 @@ HRESULT add_frame_created_handler(ICoreWebView2FrameCreatedEventHandler*, EventR
 //   {"frame": {"id", "source", "name"}}   an iframe appears in the top-level
 //       document and loads `source` (FrameCreated, then its navigation)
 //   {"frame_navigate": {"id", "source"}}   the frame loads another document
-//   {"frame_message": {"id", "text"}}   the frame's document posts `text`
-//       (window.chrome.webview.postMessage); its Source is the frame's
-//       document address
+//   {"frame_message": {"id", "text", "then_destroyed"}}   the frame's
+//       document posts `text` (window.chrome.webview.postMessage); its
+//       Source is the frame's document address. With "then_destroyed" the
+//       iframe is removed right after, before the host has answered.
 //   {"frame_destroy": id}   the iframe is removed
 // Strings may hold "{key}", filled by `fill`.
 bool play_frame_step(WebView&, nlohmann::json const& step, std::string (*fill)(std::string));
