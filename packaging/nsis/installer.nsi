@@ -62,7 +62,7 @@ Function SignedByMicrosoft
     Push $R1
     Push $R2
     System::Call 'kernel32::SetEnvironmentVariableW(w "QUILLET_DEV_CHECKED_FILE", w R0) i'
-    nsExec::ExecToStack '"$SYSDIR\WindowsPowerShell\v1.0\powershell.exe" -NoLogo -NoProfile -NonInteractive -ExecutionPolicy Bypass -Command "$$s = Get-AuthenticodeSignature -LiteralPath $$env:QUILLET_DEV_CHECKED_FILE; $$c = $$s.SignerCertificate; if ($$s.Status -eq [System.Management.Automation.SignatureStatus]::Valid -and $$c.Subject -ceq $\'CN=Microsoft Corporation, O=Microsoft Corporation, L=Redmond, S=Washington, C=US$\' -and $$c.Issuer -clike $\'CN=Microsoft Code Signing PCA*, O=Microsoft Corporation, L=Redmond, S=Washington, C=US$\') { $\'signed-by-microsoft$\' } else { $\'not-signed-by-microsoft$\' }"'
+    nsExec::ExecToStack '"$SYSDIR\WindowsPowerShell\v1.0\powershell.exe" -NoLogo -NoProfile -NonInteractive -ExecutionPolicy Bypass -Command "$$s = Get-AuthenticodeSignature -LiteralPath $$env:QUILLET_DEV_CHECKED_FILE; $$c = $$s.SignerCertificate; if ($$s.Status -eq $\'Valid$\' -and $$c.Subject -ceq $\'CN=Microsoft Corporation, O=Microsoft Corporation, L=Redmond, S=Washington, C=US$\' -and $$c.Issuer -clike $\'CN=Microsoft Code Signing PCA*, O=Microsoft Corporation, L=Redmond, S=Washington, C=US$\') { $\'signed-by-microsoft$\' } else { $\'not-signed-by-microsoft$\' }"'
     Pop $R1
     Pop $R2
     System::Call 'kernel32::SetEnvironmentVariableW(w "QUILLET_DEV_CHECKED_FILE", p 0) i'
