@@ -29,14 +29,36 @@
 ;(function () {
   'use strict'
 
-  // Null where the relay holds the key.
-  const invokeKey = __TEMPLATE_invoke_key__
+  // Where the key is in this script (no relay), only a document of its
+  // top-level document's origin holds it: one in a frame whose top-level
+  // document is of another origin (which may not read that document's
+  // origin), or of another origin than it, could not be served with it
+  // anyway. It sends every call through the message
+  // endpoint, whose sender the engine names, and hears the same answers.
+  const sameOriginAsTop = (function () {
+    if (window.top === window) {
+      return true
+    }
+    try {
+      return window.top.location.origin === window.location.origin
+    } catch (_) {
+      return false
+    }
+  })()
   const processIpcMessage = __RAW_process_ipc_message_fn__
   const osName = __TEMPLATE_os_name__
   const fetchChannelDataCommand = __TEMPLATE_fetch_channel_data_command__
   // { call, answer }: the event types of the relay that carries calls; null
   // where the web view has none.
   const replyEvents = __TEMPLATE_reply_events__
+  // Whether posted messages carry the key: not where the engine itself names
+  // the document behind every message (WebView2).
+  const postedMessagesCarryKey = __TEMPLATE_posted_messages_keyed__
+  // Null where the relay holds the key (it judges frames by their own
+  // origin, so every document keeps the relay); undefined in a document
+  // that may not hold it (above).
+  const mayHoldKey = replyEvents !== null || sameOriginAsTop
+  const invokeKey = mayHoldKey ? __TEMPLATE_invoke_key__ : undefined
 
   // uncurryThis(method)(self, ...args) runs method with `self` as this. The
   // bound function needs no property lookup when it is called.
@@ -90,7 +112,8 @@
     )
   }
 
-  let customProtocolFailed = false
+  // A document without the key has no use for the custom scheme.
+  let customProtocolFailed = invokeKey === undefined
 
   // Hands calls to the relay and settles each from its answer event. The
   // relay cancels every call event it takes, so a call event that comes back
@@ -473,8 +496,9 @@
     // spliced in afterwards, so that it never passes the serialiser, whose
     // conversions run page code.
     const text = processIpcMessage(record).data
-    // Where the relay holds the key, it adds the key itself.
-    if (invokeKey === null) {
+    // Where the relay holds the key, it adds the key itself; where the
+    // engine names the sender, no key is needed.
+    if (invokeKey === null || !postedMessagesCarryKey) {
       return text
     }
     return (

@@ -81,6 +81,9 @@ inline constexpr std::string_view kAnswerEventType = "casement-ipc-answer";
 
 class Window;
 
+// The frame token of the top-level document (WebViewClient::sender_named_message).
+inline constexpr uint64_t kTopDocument = 0;
+
 // Changes a window reports, in physical pixels.
 struct WindowEvent {
     enum class Kind {
@@ -113,6 +116,14 @@ public:
     // A text the top-level document posted through window.ipc.postMessage,
     // with that document's address as the engine knows it.
     virtual void message_posted(Window&, std::string text, std::string document_address) = 0;
+    // A text a document posted through window.ipc.postMessage whose sender
+    // the engine itself names: `document_address` is the engine's record of
+    // the posting document, and no page can post as another document, so
+    // the call needs no invocation key. `frame` is kTopDocument for the top-level
+    // document, otherwise the host's token for one document of one of its
+    // frames: scripts reach that document alone through
+    // Window::evaluate_script_in_frame.
+    virtual void sender_named_message(Window&, std::string /* text */, std::string /* document_address */, uint64_t /* frame */) { }
     // A call the top-level document posted to be answered through `reply`
     // rather than by scripts (HostFacts::call_replies).
     virtual void call_posted(Window&, std::string text, std::string document_address, CallReplier reply) = 0;
@@ -151,6 +162,10 @@ public:
     virtual std::string const& label() const = 0;
     // Evaluates a script in the web view's current page. Main thread only.
     virtual void evaluate_script(std::string const& script) = 0;
+    // Evaluates a script in the frame document that `frame` names (a token
+    // of WebViewClient::sender_named_message); nothing once that document
+    // has gone. Main thread only.
+    virtual void evaluate_script_in_frame(uint64_t /* frame */, std::string const& /* script */) { }
     // The address the web view shows (for fixing the local origin's CORS answer).
     virtual std::string first_address() const = 0;
     // The address of the top-level document the web view shows now, as of
@@ -236,6 +251,10 @@ struct HostFacts {
     // world of every frame and carries every call, adding the invocation key
     // (WebViewSetup::invocation_key) itself: the page's world holds none.
     bool call_replies { false };
+    // Whether the engine itself names the document behind every posted
+    // message (WebViewClient::sender_named_message): posted calls then carry
+    // no invocation key.
+    bool engine_names_message_senders { false };
 };
 
 HostFacts host_facts();

@@ -27,7 +27,8 @@ ErrorOr<std::unique_ptr<App>> App::create(std::unique_ptr<platform::Backend> bac
     auto scripts = TRY(StartupScriptBuilder::create(key.text_for_page_script(),
         StartupScriptSettings { .os_name = std::string(host.os_name),
             .lock_prototypes = context.config.security.lock_prototypes,
-            .call_replies = host.call_replies }));
+            .call_replies = host.call_replies,
+            .posted_messages_keyed = !host.engine_names_message_senders }));
     auto grants = std::make_shared<GrantTableGuard>(std::move(context.grants));
     auto bridge = std::make_shared<PageBridge>(std::move(grants), std::move(key), std::move(origins));
     auto events = std::make_shared<EventListeners>();

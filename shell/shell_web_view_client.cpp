@@ -1,4 +1,5 @@
 #include "shell/shell_web_view_client.h"
+#include "shell/frame_script_sink.h"
 #include "shell/window_script_sink.h"
 #include "bridge/modules/event/shell_event.h"
 
@@ -114,6 +115,19 @@ void ShellWebViewClient::call_posted(platform::Window& window, std::string text,
     if (address.is_error())
         return;
     m_bridge->handle_posted_call(caller_for(window), text, address.value(), std::move(reply));
+}
+
+// The engine names the sender: a frame's call is answered in that frame's
+// document, never in the top-level document.
+void ShellWebViewClient::sender_named_message(platform::Window& window, std::string text, std::string document_address, uint64_t frame)
+{
+    auto address = Url::parse(document_address);
+    if (address.is_error())
+        return;
+    auto caller = caller_for(window);
+    if (frame != platform::kTopDocument)
+        caller.page = std::make_shared<FrameScriptSink>(m_backend, window.label(), frame, documents_of(window));
+    m_bridge->handle_sender_named_message(caller, text, address.value());
 }
 
 // A new document starts without listeners: entries of the old one would

@@ -26,6 +26,7 @@ public:
     void scheme_request(platform::Window&, std::string const& scheme, platform::SchemeRequest, platform::SchemeResponder) override;
     void message_posted(platform::Window&, std::string text, std::string document_address) override;
     void call_posted(platform::Window&, std::string text, std::string document_address, platform::CallReplier) override;
+    void sender_named_message(platform::Window&, std::string text, std::string document_address, uint64_t frame) override;
     void page_load_started(platform::Window&) override;
     bool close_requested(platform::Window&) override;
     void window_event(platform::Window&, platform::WindowEvent const&) override;

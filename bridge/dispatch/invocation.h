@@ -43,6 +43,9 @@ struct InvocationRequest {
     InvocationBody body;
     HeaderMap headers;
     std::string presented_key;
+    // The engine itself named the sender (a posted message whose document
+    // the engine records): no invocation key is asked for.
+    bool sender_named_by_engine { false };
 };
 
 class InvocationResult {

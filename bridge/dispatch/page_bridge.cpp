@@ -173,14 +173,20 @@ void PageBridge::handle_posted_call(CallerContext const& caller, std::string_vie
     handle_posted(caller, text, document_address, std::move(reply));
 }
 
+void PageBridge::handle_sender_named_message(CallerContext const& caller, std::string_view text, Url const& document_address)
+{
+    handle_posted(caller, text, document_address, nullptr, true);
+}
+
 // Without `reply`, every answer (and an unreadable message's complaint) is a
 // script; with it, everything but a binary result is a reply.
-void PageBridge::handle_posted(CallerContext const& caller, std::string_view text, Url const& document_address, PostedCallReply reply)
+void PageBridge::handle_posted(
+    CallerContext const& caller, std::string_view text, Url const& document_address, PostedCallReply reply, bool sender_named_by_engine)
 {
     if (!caller.webview_exists || !caller.page)
         return;
 
-    auto message = BridgeMessage::parse(text);
+    auto message = BridgeMessage::parse(text, !sender_named_by_engine);
     if (message.is_error()) {
         if (reply)
             return reply(platform::CallReply { .success = false, .json_text = write_json(message.error().message()) });
@@ -200,7 +206,9 @@ void PageBridge::handle_posted(CallerContext const& caller, std::string_view tex
                 return reply(platform::CallReply { .success = true, .json_text = result.release_json_text() });
             reply(platform::CallReply { .success = false, .json_text = write_json(result.failure_value()) });
         });
-    dispatch(caller, request_of(message.release_value(), document_address), std::move(answerer));
+    auto request = request_of(message.release_value(), document_address);
+    request.sender_named_by_engine = sender_named_by_engine;
+    dispatch(caller, std::move(request), std::move(answerer));
 }
 
 void PageBridge::dispatch(CallerContext const& caller, InvocationRequest request, Answerer answerer)
@@ -209,7 +217,7 @@ void PageBridge::dispatch(CallerContext const& caller, InvocationRequest request
     // origin); a remote class carries its own copy for the grant patterns.
     OriginClass origin = m_origins.classify(request.requesting_address);
 
-    if (!m_key.matches(request.presented_key)) {
+    if (!request.sender_named_by_engine && !m_key.matches(request.presented_key)) {
         std::fputs(kKeyMismatchLine, stderr);
         return;
     }

@@ -72,6 +72,14 @@ public:
     using PostedCallReply = platform::CallReplier;
     void handle_posted_call(CallerContext const& caller, std::string_view text, Url const& document_address, PostedCallReply reply);
 
+    // A text posted like one of handle_posted_message through a channel
+    // whose sender the engine itself names (`document_address` is the
+    // engine's record of the posting document, which no page can post as
+    // another): the call presents no invocation key. `caller.page` is the
+    // posting document, a frame's included; it is judged by its origin
+    // against the top-level document's, as every call is.
+    void handle_sender_named_message(CallerContext const& caller, std::string_view text, Url const& document_address);
+
     // The step both transports share, from origin classification onwards.
     void dispatch(CallerContext const& caller, InvocationRequest, Answerer);
 
@@ -86,7 +94,8 @@ public:
     void shutdown() { m_workers.shutdown(); }
 
 private:
-    void handle_posted(CallerContext const&, std::string_view text, Url const& document_address, PostedCallReply);
+    void handle_posted(
+        CallerContext const&, std::string_view text, Url const& document_address, PostedCallReply, bool sender_named_by_engine = false);
 
     std::shared_ptr<Module> find_module(std::string_view name) const;
 

@@ -22,7 +22,8 @@ std::string_view marker_and_bridge_script()
     return page_scripts::marker_and_bridge();
 }
 
-ErrorOr<std::string> build_sending_script(std::string_view invocation_key, std::string_view os_name, bool call_replies)
+ErrorOr<std::string> build_sending_script(
+    std::string_view invocation_key, std::string_view os_name, bool call_replies, bool posted_messages_keyed)
 {
     ScriptTemplate script(page_scripts::sending());
     // Where the relay carries every call, it alone holds the key.
@@ -34,6 +35,7 @@ ErrorOr<std::string> build_sending_script(std::string_view invocation_key, std::
     TRY(script.fill_value("reply_events",
         call_replies ? nlohmann::json { { "call", platform::kCallEventType }, { "answer", platform::kAnswerEventType } }
                      : nlohmann::json()));
+    TRY(script.fill_value("posted_messages_keyed", posted_messages_keyed));
     return std::move(script).take_text();
 }
 

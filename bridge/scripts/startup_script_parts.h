@@ -16,7 +16,10 @@ std::string_view marker_and_bridge_script();
 
 // The sending script, the only one that holds the invocation key; none
 // where `call_replies` (the web view's relay holds it). Filled once per run.
-ErrorOr<std::string> build_sending_script(std::string_view invocation_key, std::string_view os_name, bool call_replies = false);
+// Without `posted_messages_keyed` (an engine that names the sender of every
+// posted message), posted messages carry no key.
+ErrorOr<std::string> build_sending_script(
+    std::string_view invocation_key, std::string_view os_name, bool call_replies = false, bool posted_messages_keyed = true);
 
 // `metadata` on the bridge object; the labels go in as JSON string literals.
 ErrorOr<std::string> build_labels_script(std::string_view window_label, std::string_view webview_label);

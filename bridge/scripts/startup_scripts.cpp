@@ -6,7 +6,8 @@ namespace casement {
 
 ErrorOr<StartupScriptBuilder> StartupScriptBuilder::create(std::string_view invocation_key, StartupScriptSettings settings)
 {
-    auto sending_script = TRY(build_sending_script(invocation_key, settings.os_name, settings.call_replies));
+    auto sending_script
+        = TRY(build_sending_script(invocation_key, settings.os_name, settings.call_replies, settings.posted_messages_keyed));
     std::string relay_key = settings.call_replies ? std::string(invocation_key) : std::string();
     return StartupScriptBuilder(std::move(sending_script), std::move(relay_key), std::move(settings));
 }

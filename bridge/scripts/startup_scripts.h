@@ -38,6 +38,7 @@ struct StartupScriptSettings {
     // (the top-level document's calls answered by replies): the sending
     // script gets no key (HostFacts::call_replies).
     bool call_replies { false };
+    bool posted_messages_keyed { true }; // false where the engine names every posted message's sender (HostFacts)
     nlohmann::json pattern = nlohmann::json { { "pattern", "brownfield" } };
 };
 

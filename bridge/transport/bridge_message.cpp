@@ -112,7 +112,7 @@ ErrorOr<void> read_options(nlohmann::json const& message, BridgeMessage& into)
 
 } // namespace
 
-ErrorOr<BridgeMessage> BridgeMessage::parse(std::string_view text)
+ErrorOr<BridgeMessage> BridgeMessage::parse(std::string_view text, bool key_expected)
 {
     auto document = TRY(read_json(text));
     if (!document.is_object())
@@ -127,7 +127,8 @@ ErrorOr<BridgeMessage> BridgeMessage::parse(std::string_view text)
         return missing_field("payload");
     message.payload = std::move(*payload);
     TRY(read_options(document, message));
-    message.presented_key = TRY(string_member(document, kInvokeKeyMessageField));
+    if (key_expected)
+        message.presented_key = TRY(string_member(document, kInvokeKeyMessageField));
     return message;
 }
 

@@ -25,7 +25,9 @@ struct BridgeMessage {
     bool custom_protocol_ipc_blocked { false };
     std::string presented_key;
 
-    static ErrorOr<BridgeMessage> parse(std::string_view text);
+    // Without `key_expected` (a channel whose sender the engine names), the
+    // key field is neither needed nor read.
+    static ErrorOr<BridgeMessage> parse(std::string_view text, bool key_expected = true);
 };
 
 // The script that shows a reading failure in the page's console.

@@ -69,3 +69,25 @@ echo "installed program: starts, shows the runtime dialog, ends with 101"
 [ ! -e "$shortcut" ] || fail "the uninstall left the shortcut"
 ! "$wine" reg query "$key" >/dev/null 2>&1 || fail "the uninstall left the uninstall entry"
 echo "silent uninstall: nothing left"
+
+# The bootstrapper the installer downloads runs only when Microsoft signed
+# it. Wine has no runtime, so the installer always fetches one: offered an
+# unsigned program at the bootstrapper's address, it must refuse to run it,
+# leave nothing of it behind, and still install.
+cmake --build --preset windows --target fake_bootstrapper >/dev/null
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+version="$(sed -n 's/^project(QuilletDev VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")"
+makensis -V1 -DVERSION="$version" -DVERSION_QUAD="$version.0" -DSOURCE_FOLDER="$build" -DICON="$root/icons/icon.ico" \
+    -DOUTPUT="$scratch/offered-unsigned-setup.exe" \
+    -DWEBVIEW2_BOOTSTRAPPER="file:///Z:$build/tests/windows/fake_bootstrapper.exe" "$root/packaging/nsis/installer.nsi"
+temp="$("$wine" cmd /c echo %TEMP% | tr -d '\r')"
+CASEMENT_FAKE_BOOTSTRAPPER_LOG="Z:${scratch//\//\\}\\ran.txt" "$wine" "$scratch/offered-unsigned-setup.exe" /S
+"$WINESERVER" -w
+[ ! -e "$scratch/ran.txt" ] || fail "the installer ran an unsigned bootstrapper: $(tr -d '\0' <"$scratch/ran.txt")"
+[ -f "$folder/Quillet Dev.exe" ] || fail "the install with a refused bootstrapper installed nothing"
+leftovers="$(cd "$(unix_path "$temp")" && ls -d QuilletDevWebView2-* MicrosoftEdgeWebview2Setup.exe 2>/dev/null || true)"
+[ -z "$leftovers" ] || fail "the refused bootstrapper was left in %TEMP%: $leftovers"
+"$wine" "$local_data\\Programs\\Quillet Dev\\uninstall.exe" /S
+"$WINESERVER" -w
+echo "unsigned bootstrapper: refused, nothing left of it, the program still installed"

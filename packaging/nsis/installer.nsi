@@ -13,7 +13,11 @@ ManifestDPIAware true
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${IDENTIFIER}"
 ; The WebView2 runtime's client id, under which its installers record the version.
 !define WEBVIEW2_CLIENT "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
-!define WEBVIEW2_BOOTSTRAPPER "https://go.microsoft.com/fwlink/p/?LinkId=2124703"
+; Where Microsoft's bootstrapper is downloaded from. The installer's check
+; offers an unsigned stand-in instead (-DWEBVIEW2_BOOTSTRAPPER=...).
+!ifndef WEBVIEW2_BOOTSTRAPPER
+    !define WEBVIEW2_BOOTSTRAPPER "https://go.microsoft.com/fwlink/p/?LinkId=2124703"
+!endif
 
 Name "${PRODUCT}"
 OutFile "${OUTPUT}"
@@ -84,6 +88,32 @@ Function WebView2Installed
     StrCpy $0 ""
 FunctionEnd
 
+; Whether the file whose path is on the stack carries a valid Authenticode
+; signature made for Microsoft Corporation by Microsoft's own code-signing
+; CA, as Microsoft's bootstrapper does; leaves "yes" or "no". Windows'
+; PowerShell is named by its full path, so that no program beside the
+; installer can stand in for it; the file's path reaches it through the
+; environment, never as script text.
+Function SignedByMicrosoft
+    Exch $R0
+    Push $R1
+    Push $R2
+    System::Call 'kernel32::SetEnvironmentVariableW(w "QUILLET_DEV_CHECKED_FILE", w R0) i'
+    nsExec::ExecToStack '"$SYSDIR\WindowsPowerShell\v1.0\powershell.exe" -NoLogo -NoProfile -NonInteractive -ExecutionPolicy Bypass -Command "$$s = Get-AuthenticodeSignature -LiteralPath $$env:QUILLET_DEV_CHECKED_FILE; $$c = $$s.SignerCertificate; if ($$s.Status -eq $\'Valid$\' -and $$c.Subject -ceq $\'CN=Microsoft Corporation, O=Microsoft Corporation, L=Redmond, S=Washington, C=US$\' -and $$c.Issuer -clike $\'CN=Microsoft Code Signing PCA*, O=Microsoft Corporation, L=Redmond, S=Washington, C=US$\') { $\'signed-by-microsoft$\' } else { $\'not-signed-by-microsoft$\' }"'
+    Pop $R1
+    Pop $R2
+    System::Call 'kernel32::SetEnvironmentVariableW(w "QUILLET_DEV_CHECKED_FILE", p 0) i'
+    StrCpy $R0 "no"
+    StrCmp $R1 "0" 0 signed_done
+    StrCpy $R2 $R2 19
+    StrCmp $R2 "signed-by-microsoft" 0 signed_done
+    StrCpy $R0 "yes"
+signed_done:
+    Pop $R2
+    Pop $R1
+    Exch $R0
+FunctionEnd
+
 Section "Install"
     SetShellVarContext current
     SetOutPath "$INSTDIR"
@@ -110,18 +140,39 @@ Section "Install"
     ; The program's web-view install mode: Microsoft's bootstrapper,
     ; downloaded and run silently when no runtime is there yet. Without a
     ; network the program still installs; it then explains at start that
-    ; the runtime is missing.
+    ; the runtime is missing. The download goes into a folder made for it
+    ; under a random name (a new GUID), which nobody can have prepared, and
+    ; runs only when Microsoft signed it; otherwise it is refused and
+    ; deleted.
     Call WebView2Installed
     StrCmp $0 "" 0 webview2_done
+    System::Call 'ole32::CoCreateGuid(g .r2) i .r1'
+    StrCmp $1 "0" 0 webview2_no_folder
+    StrCpy $3 "$TEMP\QuilletDevWebView2-$2"
+    ; Fails when the folder is there already.
+    System::Call 'kernel32::CreateDirectoryW(w r3, p 0) i .r1'
+    StrCmp $1 "0" webview2_no_folder
     DetailPrint "Downloading the WebView2 runtime installer"
-    System::Call 'urlmon::URLDownloadToFileW(p 0, w "${WEBVIEW2_BOOTSTRAPPER}", w "$TEMP\MicrosoftEdgeWebview2Setup.exe", i 0, p 0) i .r1'
+    System::Call 'urlmon::URLDownloadToFileW(p 0, w "${WEBVIEW2_BOOTSTRAPPER}", w "$3\MicrosoftEdgeWebview2Setup.exe", i 0, p 0) i .r1'
     StrCmp $1 "0" 0 webview2_failed
+    Push "$3\MicrosoftEdgeWebview2Setup.exe"
+    Call SignedByMicrosoft
+    Pop $1
+    StrCmp $1 "yes" 0 webview2_refused
     DetailPrint "Installing the WebView2 runtime"
-    ExecWait '"$TEMP\MicrosoftEdgeWebview2Setup.exe" /silent /install' $1
-    Delete "$TEMP\MicrosoftEdgeWebview2Setup.exe"
-    Goto webview2_done
+    ExecWait '"$3\MicrosoftEdgeWebview2Setup.exe" /silent /install' $1
+    Goto webview2_clean
+webview2_refused:
+    DetailPrint "The downloaded WebView2 runtime installer is not signed by Microsoft: it was not run"
+    Goto webview2_clean
 webview2_failed:
     DetailPrint "The WebView2 runtime installer could not be downloaded"
+webview2_clean:
+    Delete "$3\MicrosoftEdgeWebview2Setup.exe"
+    RMDir "$3"
+    Goto webview2_done
+webview2_no_folder:
+    DetailPrint "No folder could be made for the WebView2 runtime installer"
 webview2_done:
 SectionEnd
 

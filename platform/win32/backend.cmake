@@ -11,6 +11,7 @@ if(CASEMENT_WEBVIEW2_FOUND)
         ${CMAKE_CURRENT_LIST_DIR}/webview2/scheme_address.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_downloads.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_environments.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_frames.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_host.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_request.cpp)
 else()

@@ -24,6 +24,8 @@ public:
     // Runs in the current document; dropped before the first navigation and
     // once the web view is closed.
     virtual void evaluate_script(std::string const& script) = 0;
+    // Runs in one frame's document (Window::evaluate_script_in_frame).
+    virtual void evaluate_script_in_frame(uint64_t, std::string const&) { }
     // The address of the top-level document as of its last committed
     // navigation; nothing before the first.
     virtual std::optional<std::string> document_address() const = 0;

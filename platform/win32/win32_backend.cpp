@@ -12,8 +12,13 @@ namespace casement::platform {
 
 HostFacts host_facts()
 {
-    // WebView2 serves the shell's schemes as http://<scheme>.localhost.
-    return { .os_name = "windows", .path_separator = "\\", .path_delimiter = ";", .scheme_form = HostFacts::SchemeForm::HttpLocalhost };
+    // WebView2 serves the shell's schemes as http://<scheme>.localhost, and
+    // names the document behind every web message.
+    return { .os_name = "windows",
+        .path_separator = "\\",
+        .path_delimiter = ";",
+        .scheme_form = HostFacts::SchemeForm::HttpLocalhost,
+        .engine_names_message_senders = true };
 }
 
 namespace {

@@ -180,6 +180,12 @@ void Win32Window::evaluate_script(std::string const& script)
         m_webview->evaluate_script(script);
 }
 
+void Win32Window::evaluate_script_in_frame(uint64_t frame, std::string const& script)
+{
+    if (m_webview)
+        m_webview->evaluate_script_in_frame(frame, script);
+}
+
 std::string Win32Window::title() const
 {
     if (!m_window)

@@ -22,6 +22,7 @@ public:
 
     std::string const& label() const override { return m_label; }
     void evaluate_script(std::string const& script) override;
+    void evaluate_script_in_frame(uint64_t frame, std::string const& script) override;
     std::string first_address() const override { return m_first_address; }
     std::optional<std::string> document_address() const override;
 

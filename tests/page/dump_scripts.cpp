@@ -64,6 +64,7 @@ ErrorOr<nlohmann::json> dump()
     parts["sending"] = TRY(casement::build_sending_script(key_text, "linux"));
     parts["sending_android"] = TRY(casement::build_sending_script(key_text, "android"));
     parts["sending_replies"] = TRY(casement::build_sending_script(key_text, "linux", true));
+    parts["sending_engine_named"] = TRY(casement::build_sending_script(key_text, "windows", false, false));
     parts["labels"] = TRY(casement::build_labels_script("main", "main"));
     parts["pattern"] = TRY(casement::build_pattern_script({ { "pattern", "brownfield" } }));
     parts["pattern_nested"] = TRY(casement::build_pattern_script(

@@ -63,6 +63,10 @@ function createPage(options = {}) {
   const context = vm.createContext({})
   const window = vm.runInContext('globalThis', context)
   window.window = window
+  // A top-level document unless the page is a frame (options.top, with
+  // options.location its own address).
+  window.top = options.top === undefined ? window : options.top
+  if (options.location !== undefined) window.location = options.location
 
   window.console = {
     log() {},

@@ -33,7 +33,11 @@ function createRelayedPage({ topLevel = true, relay = true, randomValues } = {})
   window.dispatchEvent = target.dispatchEvent.bind(target)
   window.CustomEvent = CustomEvent
   window.Event = Event
-  if (topLevel) window.top = window
+  // A frame of the top-level document's origin otherwise.
+  if (!topLevel) {
+    window.location = { origin: 'https://dev.example' }
+    window.top = { location: { origin: 'https://dev.example' } }
+  }
   page.calls = []
   page.relayListener = (event) => {
     event.stopImmediatePropagation()

@@ -396,6 +396,41 @@ TEST(PageBridgeMessages, NothingHappensWhenTheWebViewIsGone)
     EXPECT_TRUE(fixture.caller.page->scripts().empty());
 }
 
+// A channel whose sender the engine names (WebView2's) needs no key: a
+// message without one, or with a wrong one, is served, and judged by the
+// origin of the document the engine names. The other channel still asks for
+// the key.
+TEST(PageBridgeMessages, ASenderTheEngineNamesNeedsNoKey)
+{
+    std::string const top = "https://dev.quillet.norvane-apps.com/?desktop=1";
+    auto keyless = nlohmann::json::parse(message_text("plugin:app|version"));
+    keyless.erase("__CASEMENT_INVOKE_KEY__");
+    std::string const served = R"(window.__CASEMENT_INTERNALS__.runCallback(11, "1.0.0"))";
+    struct Case {
+        char const* name;
+        std::string text;
+        std::string document;
+        std::string script;
+    };
+    Case const cases[] = {
+        { "without a key", keyless.dump(), top, served },
+        { "with a wrong key", message_text("plugin:app|version", {}, nullptr, test_key_text() + "x"), top, served },
+        { "from another origin", keyless.dump(), "https://frame.example/ad.html",
+            R"(window.__CASEMENT_INTERNALS__.runCallback(22, "Command plugin:app|version not allowed: the caller is not of the origin of the web view's top-level document"))" },
+    };
+    for (auto const& each : cases) {
+        MessageFixture fixture(compiled_in_grants());
+        CallerContext caller = fixture.caller.context();
+        caller.top_document_address = url(top);
+        fixture.bridge->handle_sender_named_message(caller, each.text, url(each.document));
+        fixture.bridge->shutdown();
+        EXPECT_EQ(fixture.caller.page->scripts(), (std::vector<std::string> { each.script })) << each.name;
+    }
+    MessageFixture keyed(compiled_in_grants());
+    EXPECT_EQ(
+        keyed.post_message(keyless.dump()), (std::vector<std::string> { R"(console.error("missing field `__CASEMENT_INVOKE_KEY__`"))" }));
+}
+
 TEST(PageBridgeMessages, BlockedCustomProtocolKeepsLargeObjectsInOneDirectScript)
 {
     MessageFixture fixture(probe_grants());

@@ -570,6 +570,103 @@ TEST(ScriptedEngine, DownloadsLandInTheDownloadsFolderUnderAFreeSafeName)
     EXPECT_TRUE(outcomes[0]["cancel"].get<bool>()) << outcomes[0]["path"];
 }
 
+// A posted call's text, as the page's sending script writes it on Windows:
+// without the invocation key, since the engine names the sender.
+std::string posted_call(std::string const& command, int callback, int error, std::string const& extra = "")
+{
+    return R"({"cmd":")" + command + R"(","callback":)" + std::to_string(callback) + R"(,"error":)" + std::to_string(error)
+        + R"(,"payload":{},"options":{"customProtocolIpcBlocked":true})" + extra + "}";
+}
+
+// Whether a script in `scripts` settles `callback` and holds `fragment`.
+bool settles(std::vector<nlohmann::json> const& scripts, int callback, std::string const& fragment)
+{
+    for (auto const& script : scripts) {
+        auto text = script["text"].get<std::string>();
+        if (text.find("runCallback(" + std::to_string(callback)) != std::string::npos && text.find(fragment) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+std::string const kOtherOrigin = "not of the origin of the web view's top-level document";
+
+// The engine names the document behind every web message (its Source), and
+// no page can post as another document: a posted call needs no invocation
+// key, and one that carries a wrong one is served all the same. Whom it
+// serves is decided by the sender's origin, as for requests.
+TEST(ScriptedEngine, PostedCallsAreJudgedByTheSenderTheEngineNames)
+{
+    auto message = [](std::string const& source, std::string const& text) {
+        return nlohmann::json { { "message", { { "source", source }, { "text", text } } } };
+    };
+    auto run = run_program(nlohmann::json::array({
+        message(kStartAddress, posted_call("plugin:app|version", 11, 12)),
+        message(kStartAddress, posted_call("plugin:app|version", 21, 22, R"(,"__CASEMENT_INVOKE_KEY__":"not-the-key-not-the-k")")),
+        message("https://evil.example/", posted_call("plugin:app|version", 31, 32)),
+        { { "wait", 300 } },
+        { { "close", true } },
+    }));
+    EXPECT_EQ(run.exit_code, 0u);
+    auto executed = run.all("execute");
+    EXPECT_TRUE(settles(executed, 11, QUILLET_VERSION));
+    EXPECT_TRUE(settles(executed, 21, QUILLET_VERSION));
+    EXPECT_TRUE(settles(executed, 32, kOtherOrigin));
+    EXPECT_FALSE(settles(executed, 31, QUILLET_VERSION));
+}
+
+// Frames of the top-level document post through their own message channel
+// (the engine names the frame's document), are judged by their document's
+// origin against the top-level document's, and hear their answers in their
+// own document only: never the top-level document's or another frame's,
+// and nothing once the frame is gone.
+TEST(ScriptedEngine, FramesCallThroughTheirOwnChannelAndHearTheirOwnAnswers)
+{
+    std::string const same_origin = QUILLET_DEV_ORIGIN "/embedded.html";
+    std::string const stranger = "https://frame.example/ad.html";
+    auto frame = [](int id, std::string const& source) { return nlohmann::json { { "frame", { { "id", id }, { "source", source } } } }; };
+    auto post = [](int id, std::string const& text) { return nlohmann::json { { "frame_message", { { "id", id }, { "text", text } } } }; };
+    auto run = run_program(nlohmann::json::array({
+        frame(1, same_origin),
+        frame(2, stranger),
+        post(1, posted_call("plugin:app|version", 41, 42)),
+        post(2, posted_call("plugin:app|version", 51, 52)),
+        // A frame removed before its answer comes hears nothing.
+        frame(3, same_origin),
+        { { "frame_message", { { "id", 3 }, { "text", posted_call("plugin:app|version", 71, 72) }, { "then_destroyed", true } } } },
+        { { "wait", 300 } },
+        // A frame that goes to another origin is judged by its new document.
+        { { "frame_navigate", { { "id", 1 }, { "source", stranger } } } },
+        post(1, posted_call("plugin:app|version", 61, 62)),
+        { { "wait", 300 } },
+        { { "close", true } },
+    }));
+    EXPECT_EQ(run.exit_code, 0u);
+    EXPECT_EQ(run.all("frame_created_handler").size(), 1u);
+    std::vector<nlohmann::json> in_frame[4];
+    for (auto const& script : run.all("frame_execute")) {
+        EXPECT_FALSE(script.value("destroyed", false)) << script;
+        in_frame[script["frame"].get<int>()].push_back(script);
+    }
+    EXPECT_TRUE(in_frame[3].empty()) << in_frame[3][0];
+    EXPECT_FALSE(settles(run.all("execute"), 71, "")) << "the removed frame's answer reached the top-level document";
+    EXPECT_TRUE(settles(in_frame[1], 41, QUILLET_VERSION));
+    EXPECT_TRUE(settles(in_frame[2], 52, kOtherOrigin));
+    EXPECT_TRUE(settles(in_frame[1], 62, kOtherOrigin));
+    EXPECT_FALSE(settles(in_frame[2], 51, QUILLET_VERSION));
+    EXPECT_FALSE(settles(in_frame[1], 61, QUILLET_VERSION));
+    for (int callback : { 41, 42, 51, 52, 61, 62 }) {
+        EXPECT_FALSE(settles(run.all("execute"), callback, "")) << callback << " reached the top-level document";
+        EXPECT_FALSE(settles(in_frame[callback < 50 || callback > 60 ? 2 : 1], callback, "")) << callback << " reached another frame";
+    }
+    // Answers of the frame's first document never run in its second.
+    for (auto const& script : in_frame[1]) {
+        if (script["text"].get<std::string>().find("runCallback(41") != std::string::npos) {
+            EXPECT_EQ(script["document"], same_origin);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)

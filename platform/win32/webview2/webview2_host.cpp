@@ -207,6 +207,14 @@ HRESULT WebView2Host::configure()
         [&](auto* handler) { return m_web_view->add_WebMessageReceived(handler, &token); });
     if (FAILED(result))
         return result;
+    // Frames post through their own channels, which name the frame's
+    // document; answers go back to that document alone.
+    result = m_frames.attach(m_web_view.Get(), [self](std::string message, std::string document_address, uint64_t frame) {
+        if (auto host = self.lock())
+            (*host)->frame_message_received(std::move(message), std::move(document_address), frame);
+    });
+    if (FAILED(result))
+        return result;
     // A new document is committed when its content starts loading: from
     // then on calls are judged by its origin, and nothing queued for the
     // previous document may reach it.
@@ -347,7 +355,8 @@ HRESULT WebView2Host::resource_requested(ICoreWebView2WebResourceRequestedEventA
 }
 
 // Only the top-level document's messages reach this event, and the address
-// is the engine's record of that document, not anything the page says.
+// is the engine's record of that document, not anything the page says: the
+// engine names the sender, so its calls need no invocation key.
 HRESULT WebView2Host::message_received(ICoreWebView2WebMessageReceivedEventArgs* arguments)
 {
     auto* client = m_window.client();
@@ -379,9 +388,27 @@ HRESULT WebView2Host::message_received(ICoreWebView2WebMessageReceivedEventArgs*
         if (!host || (*host)->m_closed || (*host)->m_document != document)
             return;
         if (auto* shell = (*host)->m_window.client())
-            shell->message_posted((*host)->m_window, std::move(message), std::move(document_address));
+            shell->sender_named_message((*host)->m_window, std::move(message), std::move(document_address), kTopDocument);
     });
     return S_OK;
+}
+
+// A frame document's message, named by the frame's own channel. Handled
+// from the main loop, as the top-level document's are; a frame belongs to
+// the top-level document it was heard in.
+void WebView2Host::frame_message_received(std::string message, std::string document_address, uint64_t frame)
+{
+    // The file drop forwarder reports only from the top-level document.
+    if (!m_window.client() || is_file_drag_message(message))
+        return;
+    m_window.backend().post_to_main([self = std::weak_ptr<WebView2Host*>(m_self), document = m_document, message = std::move(message),
+                                        document_address = std::move(document_address), frame]() mutable {
+        auto host = self.lock();
+        if (!host || (*host)->m_closed || (*host)->m_document != document)
+            return;
+        if (auto* shell = (*host)->m_window.client())
+            shell->sender_named_message((*host)->m_window, std::move(message), std::move(document_address), frame);
+    });
 }
 
 void WebView2Host::navigation_started(ICoreWebView2NavigationStartingEventArgs* arguments)
@@ -457,6 +484,14 @@ void WebView2Host::evaluate_script(std::string const& script)
     m_web_view->ExecuteScript(wide->c_str(), nullptr);
 }
 
+void WebView2Host::evaluate_script_in_frame(uint64_t frame, std::string const& script)
+{
+    if (m_closed)
+        return;
+    if (auto wide = utf8_to_wide(script))
+        m_frames.evaluate(frame, *wide);
+}
+
 void WebView2Host::client_area_changed()
 {
     if (!m_controller)
@@ -490,6 +525,7 @@ void WebView2Host::close()
         return;
     m_closed = true;
     m_navigation.clear();
+    m_frames.clear();
     if (m_controller)
         m_controller->Close();
     m_web_view.Reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/win32/webview2/navigation_window.h"
+#include "platform/win32/webview2/webview2_frames.h"
 #include "platform/win32/webview2/webview2_sdk.h"
 #include "platform/win32/webview_host.h"
 
@@ -25,6 +26,7 @@ public:
     ~WebView2Host() override;
 
     void evaluate_script(std::string const& script) override;
+    void evaluate_script_in_frame(uint64_t frame, std::string const& script) override;
     std::optional<std::string> document_address() const override { return m_document_address; }
     void client_area_changed() override;
     void window_moved() override;
@@ -66,6 +68,7 @@ private:
 
     HRESULT resource_requested(ICoreWebView2WebResourceRequestedEventArgs*);
     HRESULT message_received(ICoreWebView2WebMessageReceivedEventArgs*);
+    void frame_message_received(std::string message, std::string document_address, uint64_t frame);
     HRESULT accelerator_pressed(ICoreWebView2AcceleratorKeyPressedEventArgs*);
     void navigation_started(ICoreWebView2NavigationStartingEventArgs*);
     void navigation_completed(ICoreWebView2NavigationCompletedEventArgs*);
@@ -93,6 +96,9 @@ private:
     // main loop is dropped when its document was replaced meanwhile.
     uint64_t m_document { 0 };
     NavigationWindow m_navigation;
+    // The top-level document's frames, whose calls come through their own
+    // message channels.
+    WebView2Frames m_frames;
     bool m_closed { false };
 
     ComPtr<ICoreWebView2Environment> m_environment;

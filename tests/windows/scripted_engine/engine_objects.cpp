@@ -367,6 +367,8 @@ void WebView::end_navigation(Navigation navigation)
         // content starts loading.
         m_document = ++m_documents_made;
         m_source = navigation.uri;
+        // The old document goes, and its frames with it.
+        destroy_frames();
         log({ { "event", "content_loading" }, { "document", m_document }, { "navigation", navigation.id } });
         auto* loading = new ContentLoadingArgs(navigation.id);
         for (auto const& handler : m_content_handlers) {
@@ -392,9 +394,12 @@ HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
     log({ { "event", "script" }, { "text", text }, { "navigated", m_navigate_called } });
     // The page's bridge holds the run's invocation key; a page's own calls
     // present it, so the scenario's requests may too.
-    static constexpr char marker[] = "invokeKey = JSON.parse('\"";
-    if (auto at = text.find(marker); at != std::string::npos)
-        m_invocation_key = text.substr(at + sizeof(marker) - 1, 20);
+    static constexpr char name[] = "const invokeKey = ";
+    static constexpr char literal[] = "JSON.parse('\"";
+    if (auto at = text.find(name); at != std::string::npos) {
+        if (auto value = text.find(literal, at); value != std::string::npos)
+            m_invocation_key = text.substr(value + sizeof(literal) - 1, 20);
+    }
     if (text.find("postMessageWithAdditionalObjects") != std::string::npos)
         m_forwards_dropped_files = true;
     if (text.find("text/uri-list") != std::string::npos)

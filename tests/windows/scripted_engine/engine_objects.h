@@ -6,6 +6,7 @@
 // host. Members the host has no use for answer E_NOTIMPL.
 
 #include "com_object.h"
+#include "engine_frames.h"
 #include "later_web_view_members.h"
 
 #include <nlohmann/json.hpp>
@@ -252,9 +253,9 @@ public:
     HRESULT STDMETHODCALLTYPE ClearVirtualHostNameToFolderMapping(LPCWSTR hostName) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler* eventHandler, EventRegistrationToken* token) override
     {
-        return E_NOTIMPL;
+        return add_frame_created_handler(eventHandler, token);
     }
-    HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken token) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken token) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE add_DownloadStarting(
         ICoreWebView2DownloadStartingEventHandler* handler, EventRegistrationToken* token) override;
     HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventRegistrationToken) override { return S_OK; }

@@ -23,6 +23,8 @@
 //       "content": "lost" hands the body over as no content at all (a null
 //       get_Content), as the engine can for a POST after its preflight.
 //   {"message": {"source", "text"}}   a web message from the top document
+//   {"frame": ...}, {"frame_navigate": ...}, {"frame_message": ...},
+//   {"frame_destroy": id}   the top document's iframes (engine_frames.h)
 //   {"drop": {"paths": [...] or "link": address, "x", "y", "leave"}}
 //       files (or a link) dragged from outside over the engine's window
 //       (through whichever OLE target the window or its parents have) and
@@ -889,6 +891,8 @@ void play(nlohmann::json const& step)
         arguments->Release();
         return;
     }
+    if (play_frame_step(current_controller()->web_view(), step, with_key))
+        return;
     if (step.contains("drop"))
         return drop(step["drop"]);
     if (step.contains("drag_in_page")) {
