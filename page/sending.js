@@ -266,13 +266,8 @@
       // A call the relay makes as a custom-scheme request:
       // [token, command, headers, body].
       request(call) {
-        let encoded
-        try {
-          encoded = processIpcMessage(call.payload)
-        } catch (failure) {
-          // A payload that cannot be written (a BigInt, a cycle) fails this
-          // call only; the transport is fine.
-          bridge.runCallback(call.error, failure)
+        const encoded = encodedPayloadOrFailure(call)
+        if (encoded === undefined) {
           return
         }
         let command
@@ -402,14 +397,21 @@
     return { id, body }
   }
 
-  function sendOverCustomProtocol(call) {
-    let encoded
+  // The call's payload as the serialiser writes it; undefined once a call
+  // whose payload cannot be written (a BigInt, a cycle) has been failed:
+  // that fails this call only, the transport is fine.
+  function encodedPayloadOrFailure(call) {
     try {
-      encoded = processIpcMessage(call.payload)
+      return processIpcMessage(call.payload)
     } catch (failure) {
-      // A payload that cannot be written (a BigInt, a cycle) fails this call
-      // only; the transport is fine.
       bridge.runCallback(call.error, failure)
+      return undefined
+    }
+  }
+
+  function sendOverCustomProtocol(call) {
+    const encoded = encodedPayloadOrFailure(call)
+    if (encoded === undefined) {
       return
     }
 

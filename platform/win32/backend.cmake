@@ -12,6 +12,7 @@ if(CASEMENT_WEBVIEW2_FOUND)
         ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_downloads.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_environments.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_frames.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/webview2/web_message.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_host.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_request.cpp)
 else()

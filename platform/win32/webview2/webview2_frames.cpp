@@ -1,5 +1,6 @@
 #include "platform/win32/webview2/webview2_frames.h"
 #include "platform/win32/webview2/com_handler.h"
+#include "platform/win32/webview2/web_message.h"
 #include "platform/win32/win32_text.h"
 
 namespace casement::platform {
@@ -76,19 +77,12 @@ HRESULT WebView2Frames::frame_created(ICoreWebView2Frame* frame)
         [&](auto* handler) { return frame2->add_Destroyed(handler, &token); });
     with_handler(FrameMessageReceived::make([self, current](ICoreWebView2Frame*, ICoreWebView2WebMessageReceivedEventArgs* arguments) {
         auto frames = self.lock();
-        LPWSTR source = nullptr;
-        LPWSTR text = nullptr;
         // A document whose successor is on its way has nobody to answer.
-        if (!frames || !arguments || current->token == 0 || FAILED(arguments->get_Source(&source)))
+        if (!frames || current->token == 0)
             return S_OK;
-        std::string document_address = wide_to_utf8(source ? source : L"");
-        CoTaskMemFree(source);
-        if (FAILED(arguments->TryGetWebMessageAsString(&text)) || !text)
-            return S_OK;
-        std::string message = wide_to_utf8(text);
-        CoTaskMemFree(text);
-        if ((*frames)->m_sink)
-            (*frames)->m_sink(std::move(message), std::move(document_address), current->token);
+        auto message = read_web_message(arguments);
+        if (message && (*frames)->m_sink)
+            (*frames)->m_sink(std::move(message->text), std::move(message->document_address), current->token);
         return S_OK;
     }),
         [&](auto* handler) { return frame2->add_WebMessageReceived(handler, &token); });

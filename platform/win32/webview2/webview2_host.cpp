@@ -5,6 +5,7 @@
 #include "platform/win32/webview2/file_drop_forwarder_script.h"
 #include "platform/win32/webview2/message_endpoint_script.h"
 #include "platform/win32/webview2/scheme_address.h"
+#include "platform/win32/webview2/web_message.h"
 #include "platform/win32/webview2/webview2_downloads.h"
 #include "platform/win32/webview2/webview2_environments.h"
 #include "platform/win32/webview2/webview2_request.h"
@@ -360,17 +361,11 @@ HRESULT WebView2Host::resource_requested(ICoreWebView2WebResourceRequestedEventA
 HRESULT WebView2Host::message_received(ICoreWebView2WebMessageReceivedEventArgs* arguments)
 {
     auto* client = m_window.client();
-    LPWSTR source = nullptr;
-    LPWSTR text = nullptr;
-    if (!client || !arguments || FAILED(arguments->get_Source(&source)))
+    auto read = client ? read_web_message(arguments) : std::nullopt;
+    if (!read)
         return S_OK;
-    std::string document_address = wide_to_utf8(source ? source : L"");
-    CoTaskMemFree(source);
-    // A message that is not a string is not one of the bridge's.
-    if (FAILED(arguments->TryGetWebMessageAsString(&text)) || !text)
-        return S_OK;
-    std::string message = wide_to_utf8(text);
-    CoTaskMemFree(text);
+    std::string message = std::move(read->text);
+    std::string document_address = std::move(read->document_address);
     // The file drop forwarder's reports are the window's drag events, never
     // the bridge's.
     if (is_file_drag_message(message)) {
