@@ -17,8 +17,7 @@ namespace casement::platform {
 // document commits, and run once the navigation ends without one (it became
 // a download, failed, or was cancelled). `Script` is the engine's string
 // type; its bytes are what the bounds count.
-template<typename Script>
-class NavigationScriptWindow {
+template<typename Script> class NavigationScriptWindow {
 public:
     static constexpr size_t kMaxHeldScripts = 16384;
     static constexpr size_t kMaxHeldBytes = 64 * 1024 * 1024;

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(NavigationWindow, NavigationWindowRule,
         // An end after the commit (the load's finish or a late failure)
         // releases nothing and leaves later scripts to run at once.
         WindowCase { "EndAfterCommit", { "start 1", "commit 1", "end 1 ->", "run a", "at-once a" } }),
-    [](auto const& info) { return std::string(info.param.name); });
+    [](auto const& test) { return std::string(test.param.name); });
 
 TEST(NavigationWindowBounds, HeldScriptsAreBoundedByCountAndBytes)
 {
@@ -87,17 +87,15 @@ TEST(NavigationWindowBounds, HeldScriptsAreBoundedByCountAndBytes)
     EXPECT_EQ(by_count.held_count(), 0u);
 
     // UTF-16 scripts count two bytes a unit.
-    NavigationScriptWindow<std::wstring> by_bytes;
+    NavigationScriptWindow<std::u16string> by_bytes;
     by_bytes.started(7);
-    std::wstring const mebibyte(512 * 1024, L'x');
-    for (int i = 0; i < 40; ++i)
+    std::u16string const mebibyte(512 * 1024, u'x');
+    for (int i = 0; i < 70; ++i)
         by_bytes.hold(mebibyte);
-    EXPECT_EQ(by_bytes.held_count(), 32u);
-    EXPECT_EQ(by_bytes.held_bytes(), Window::kMaxHeldBytes / 2);
-    by_bytes.hold(std::wstring(Window::kMaxHeldBytes / 4 + 1, L'y'));
-    EXPECT_EQ(by_bytes.held_count(), 32u);
-    by_bytes.hold(std::wstring(Window::kMaxHeldBytes / 4, L'y'));
+    EXPECT_EQ(by_bytes.held_count(), 64u);
     EXPECT_EQ(by_bytes.held_bytes(), Window::kMaxHeldBytes);
+    by_bytes.hold(u"y");
+    EXPECT_EQ(by_bytes.held_count(), 64u);
     by_bytes.clear();
     EXPECT_FALSE(by_bytes.open());
     EXPECT_EQ(by_bytes.held_bytes(), 0u);
