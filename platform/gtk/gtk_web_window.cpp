@@ -116,6 +116,9 @@ ErrorOr<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(
 
 void GtkWebWindow::evaluate_script(std::string const& script)
 {
+    // Until the load commits, WebKit may run it in the next document.
+    if (m_navigation.open())
+        return m_navigation.hold(script);
     if (m_web_view)
         webkit_web_view_evaluate_javascript(
             m_web_view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr, nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/navigation_window.h"
 #include "platform/platform.h"
 
 typedef struct _GtkWidget GtkWidget;
@@ -61,6 +62,9 @@ private:
     void connect_window_events();
     void report(WindowEvent const&);
     void install_message_endpoint(WebKitUserContentManager*, std::string const& invocation_key);
+    // A top-level load ended, committed or not.
+    void end_top_level_load();
+    static constexpr uint64_t kTopLevelLoad = 1;
 
     GtkBackend& m_backend;
     std::string m_label;
@@ -79,6 +83,9 @@ private:
     std::string m_first_address;
     // The top-level document's address as of its committed navigation.
     std::optional<std::string> m_document_address;
+    // Scripts handed over while a top-level load is on its way, for the
+    // document still shown.
+    NavigationScriptWindow<std::string> m_navigation;
     // Last reported geometry, to tell moves from resizes.
     Size m_reported_size {};
     Position m_reported_position {};

@@ -91,17 +91,34 @@ void GtkWebWindow::connect_window_events()
         g_signal_connect_object(settings, "notify::gtk-theme-name", G_CALLBACK(theme_changed), m_window, G_CONNECT_SWAPPED);
     }
     // A document is the web view's from the moment its navigation commits:
-    // until then the previous one still shows and may still call.
+    // until then the previous one still shows and may still call. WebKit has
+    // one top-level load at a time (a new one cancels the one on its way),
+    // so one id stands for it in the navigation window.
     g_signal_connect(m_web_view, "load-changed", G_CALLBACK((+[](WebKitWebView* web_view, WebKitLoadEvent event, gpointer data) {
         auto* self = self_of(data);
+        if (event == WEBKIT_LOAD_STARTED)
+            self->m_navigation.started(kTopLevelLoad);
+        // A load that fails (a download, a cancel, a network error) is
+        // finished right after "load-failed"; before its commit it leaves
+        // the document shown.
+        if (event == WEBKIT_LOAD_FINISHED)
+            self->end_top_level_load();
         if (event != WEBKIT_LOAD_COMMITTED)
             return;
+        self->m_navigation.committed(kTopLevelLoad);
         char const* address = webkit_web_view_get_uri(web_view);
         self->m_document_address = address ? std::optional<std::string>(address) : std::nullopt;
         if (self->m_client)
             self->m_client->page_load_started(*self);
     })),
         this);
+}
+
+// The scripts held for the document still shown run in it now.
+void GtkWebWindow::end_top_level_load()
+{
+    for (auto const& script : m_navigation.completed(kTopLevelLoad))
+        evaluate_script(script);
 }
 
 // Files dragged onto the window belong to the shell: without this the web

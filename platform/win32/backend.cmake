@@ -6,7 +6,6 @@ if(CASEMENT_WEBVIEW2_FOUND)
     set(_webview_host_sources
         ${CMAKE_CURRENT_LIST_DIR}/webview2/creation_failure.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/environment_options.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/webview2/navigation_window.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/file_drag_messages.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/scheme_address.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_downloads.cpp
