@@ -40,12 +40,14 @@ std::shared_ptr<ByteBudgets> ByteBudgets::create(size_t limit_per_owner)
     return std::shared_ptr<ByteBudgets>(new ByteBudgets(limit_per_owner));
 }
 
-std::optional<ByteCharge> ByteBudgets::charge(std::string_view owner, size_t bytes)
+std::optional<ByteCharge> ByteBudgets::charge(std::string_view owner, size_t bytes, size_t beyond_limit)
 {
     std::lock_guard lock(m_lock);
     auto used = m_used.find(owner);
     size_t already = used == m_used.end() ? 0 : used->second;
-    if (bytes > m_limit - already)
+    // A charge into the reserve may leave the owner above the plain limit.
+    size_t ceiling = m_limit + beyond_limit;
+    if (already > ceiling || bytes > ceiling - already)
         return std::nullopt;
     if (used == m_used.end())
         used = m_used.emplace(std::string(owner), 0).first;

@@ -49,8 +49,9 @@ public:
     static std::shared_ptr<ByteBudgets> create(size_t limit_per_owner);
 
     // Takes `bytes` from the owner's budget; nothing when they do not fit in
-    // what it has left.
-    std::optional<ByteCharge> charge(std::string_view owner, size_t bytes);
+    // what it has left. `beyond_limit` lets this charge reach that far past
+    // the limit (a reserve for what must not be refused lightly).
+    std::optional<ByteCharge> charge(std::string_view owner, size_t bytes, size_t beyond_limit = 0);
 
     size_t used(std::string_view owner) const;
     size_t limit() const { return m_limit; }

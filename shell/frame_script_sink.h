@@ -7,8 +7,10 @@
 // the web view runs them only while the frame still shows the document the
 // token names (platform::Window::evaluate_script_in_frame).
 
+#include "base/byte_budget.h"
 #include "bridge/dispatch/page_script_sink.h"
 #include "platform/platform.h"
+#include "shell/queued_page_script.h"
 
 #include <atomic>
 #include <cstdint>
@@ -18,35 +20,36 @@ namespace casement {
 
 class FrameScriptSink final : public PageScriptSink {
 public:
-    FrameScriptSink(
-        platform::Backend& backend, std::string label, uint64_t frame, std::shared_ptr<std::atomic<uint64_t> const> current_document)
+    // `queued_bytes` is the budget that every sink of the web view shares,
+    // its frames' included.
+    FrameScriptSink(platform::Backend& backend, std::string label, uint64_t frame,
+        std::shared_ptr<std::atomic<uint64_t> const> current_document, std::shared_ptr<ByteBudgets> queued_bytes)
         : m_backend(backend)
         , m_label(std::move(label))
         , m_frame(frame)
         , m_current_document(std::move(current_document))
         , m_document(m_current_document->load())
+        , m_queued_bytes(std::move(queued_bytes))
     {
     }
 
-    bool evaluate_script(std::string script) override
-    {
-        m_backend.post_to_main([&backend = m_backend, label = m_label, frame = m_frame, current = m_current_document, document = m_document,
-                                   script = std::move(script)] {
-            if (current->load() != document)
-                return;
-            if (auto* window = backend.find_window(label))
-                window->evaluate_script_in_frame(frame, script);
-        });
-        return true;
-    }
+    bool evaluate_script(std::string script) override { return queue(std::move(script), 0); }
+    bool evaluate_failure_script(std::string script) override { return queue(std::move(script), kFailureScriptReserveBytes); }
     std::string const& webview_label() const override { return m_label; }
 
 private:
+    bool queue(std::string script, size_t beyond_limit)
+    {
+        return queue_page_script({ m_backend, m_label, m_current_document, m_document, *m_queued_bytes }, std::move(script), beyond_limit,
+            [frame = m_frame](platform::Window& window, std::string const& script) { window.evaluate_script_in_frame(frame, script); });
+    }
+
     platform::Backend& m_backend;
     std::string m_label;
     uint64_t m_frame;
     std::shared_ptr<std::atomic<uint64_t> const> m_current_document;
     uint64_t m_document;
+    std::shared_ptr<ByteBudgets> m_queued_bytes;
 };
 
 } // namespace casement

@@ -126,7 +126,7 @@ void ShellWebViewClient::sender_named_message(platform::Window& window, std::str
         return;
     auto caller = caller_for(window);
     if (frame != platform::kTopDocument)
-        caller.page = std::make_shared<FrameScriptSink>(m_backend, window.label(), frame, documents_of(window));
+        caller.page = std::make_shared<FrameScriptSink>(m_backend, window.label(), frame, documents_of(window), m_queued_script_bytes);
     m_bridge->handle_sender_named_message(caller, text, address.value());
 }
 

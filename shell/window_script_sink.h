@@ -10,6 +10,7 @@
 #include "base/byte_budget.h"
 #include "bridge/dispatch/page_script_sink.h"
 #include "platform/platform.h"
+#include "shell/queued_page_script.h"
 
 #include <atomic>
 #include <cstdint>
@@ -33,23 +34,17 @@ public:
     {
     }
 
-    bool evaluate_script(std::string script) override
-    {
-        auto charge = m_queued_bytes->charge(m_label, script.size());
-        if (!charge)
-            return false;
-        m_backend.post_to_main([&backend = m_backend, label = m_label, current = m_current_document, document = m_document,
-                                   script = std::move(script), charge = std::make_shared<ByteCharge>(std::move(*charge))] {
-            if (current->load() != document)
-                return;
-            if (auto* window = backend.find_window(label))
-                window->evaluate_script(script);
-        });
-        return true;
-    }
+    bool evaluate_script(std::string script) override { return queue(std::move(script), 0); }
+    bool evaluate_failure_script(std::string script) override { return queue(std::move(script), kFailureScriptReserveBytes); }
     std::string const& webview_label() const override { return m_label; }
 
 private:
+    bool queue(std::string script, size_t beyond_limit)
+    {
+        return queue_page_script({ m_backend, m_label, m_current_document, m_document, *m_queued_bytes }, std::move(script), beyond_limit,
+            [](platform::Window& window, std::string const& script) { window.evaluate_script(script); });
+    }
+
     platform::Backend& m_backend;
     std::string m_label;
     std::shared_ptr<std::atomic<uint64_t> const> m_current_document;

@@ -49,15 +49,30 @@ bool evaluate(ChannelTarget const& target, std::string script)
     return page && page->evaluate_script(std::move(script));
 }
 
+bool evaluate_failure(ChannelTarget const& target, std::string script)
+{
+    auto page = target.page.lock();
+    return page && page->evaluate_failure_script(std::move(script));
+}
+
 bool answer_failure(nlohmann::json const& value, CallbackId error_id, ChannelTarget const& target)
 {
     auto text = to_json_text(value);
     if (text.is_error()) {
         // The writer's message is plain ASCII, so this always builds.
         auto message = to_json_text(nlohmann::json(text.error().message()));
-        return evaluate(target, direct_answer_script(error_id, message.is_error() ? "null" : message.value()));
+        return evaluate_failure(target, direct_answer_script(error_id, message.is_error() ? "null" : message.value()));
     }
-    return evaluate(target, direct_answer_script(error_id, text.value()));
+    return evaluate_failure(target, direct_answer_script(error_id, text.value()));
+}
+
+// An answer the page's script queue has no room for fails its call rather
+// than leaving it waiting.
+constexpr std::string_view kNoRoomForAnswer = "the result could not be delivered: too many scripts are waiting for this web view";
+
+bool answer_directly(ChannelTarget const& target, std::string script, CallbackId error_id)
+{
+    return evaluate(target, std::move(script)) || answer_failure(nlohmann::json(std::string(kNoRoomForAnswer)), error_id, target);
 }
 
 // A result that could not be parked (the web view has too much waiting) is
@@ -81,12 +96,12 @@ bool answer_on_message_transport(
         if (channel_use_allowed && is_object_or_array_text(result.json_text()))
             return PageChannel::for_call_result(target, success_id).send_json_text(result.release_json_text())
                 || answer_failure(nlohmann::json(std::string(kResultNotDelivered)), error_id, target);
-        return evaluate(target, direct_answer_script(success_id, result.json_text()));
+        return answer_directly(target, direct_answer_script(success_id, result.json_text()), error_id);
     case InvocationResult::Kind::Bytes:
         if (channel_use_allowed)
             return PageChannel::for_call_result(target, success_id).send_bytes(result.release_bytes())
                 || answer_failure(nlohmann::json(std::string(kResultNotDelivered)), error_id, target);
-        return evaluate(target, direct_answer_script(success_id, byte_array_json(result.bytes())));
+        return answer_directly(target, direct_answer_script(success_id, byte_array_json(result.bytes())), error_id);
     }
     return false;
 }

@@ -11,6 +11,9 @@
 namespace casement {
 
 inline constexpr size_t kMaxQueuedScriptBytesPerWebview = size_t { 32 } << 20;
+// What a call's failure answer may queue beyond that limit, so that a call
+// whose answer found no room still settles.
+inline constexpr size_t kFailureScriptReserveBytes = size_t { 1 } << 20;
 
 class PageScriptSink {
 public:
@@ -19,6 +22,9 @@ public:
     // from any thread; returns false when the web view is gone or its queue
     // has no room for the script.
     virtual bool evaluate_script(std::string script) = 0;
+    // Queues a call's failure answer, which may also take the reserve of
+    // kFailureScriptReserveBytes.
+    virtual bool evaluate_failure_script(std::string script) { return evaluate_script(std::move(script)); }
     // Identifies the web view for the life of the run (its label).
     virtual std::string const& webview_label() const = 0;
 };

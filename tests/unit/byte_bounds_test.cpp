@@ -161,6 +161,14 @@ TEST(ByteBudget, BudgetsAreKeptPerOwnerUntilTheChargeGoes)
     EXPECT_EQ(budgets->used("main"), 40u);
     second.reset();
     EXPECT_EQ(budgets->used("main"), 0u);
+
+    // A reserve beyond the limit, for this charge only.
+    auto full = budgets->charge("main", 100);
+    EXPECT_FALSE(budgets->charge("main", 1));
+    auto reserved = budgets->charge("main", 10, 10);
+    EXPECT_TRUE(reserved);
+    EXPECT_FALSE(budgets->charge("main", 1, 10));
+    EXPECT_FALSE(budgets->charge("main", 1));
 }
 
 TEST(ByteBudget, ResourcesOfAWebViewHold64MiBAtMostAndPixelsKeepTheirShare)

@@ -20,16 +20,22 @@ public:
 
     bool evaluate_script(std::string script) override
     {
+        if (!m_accepting || m_queue_full)
+            return false;
+        return take(std::move(script));
+    }
+    bool evaluate_failure_script(std::string script) override
+    {
         if (!m_accepting)
             return false;
-        std::lock_guard lock(m_lock);
-        m_scripts.push_back(std::move(script));
-        return true;
+        return take(std::move(script));
     }
     std::string const& webview_label() const override { return m_label; }
 
     // Makes evaluate_script fail as it does once the web view is gone.
     void stop_accepting() { m_accepting = false; }
+    // Leaves room only for failure answers, as a full queue does.
+    void fill_queue() { m_queue_full = true; }
 
     std::vector<std::string> scripts() const
     {
@@ -38,8 +44,16 @@ public:
     }
 
 private:
+    bool take(std::string script)
+    {
+        std::lock_guard lock(m_lock);
+        m_scripts.push_back(std::move(script));
+        return true;
+    }
+
     std::string m_label;
     std::atomic<bool> m_accepting { true };
+    std::atomic<bool> m_queue_full { false };
     mutable std::mutex m_lock;
     std::vector<std::string> m_scripts;
 };

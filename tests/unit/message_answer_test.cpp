@@ -88,6 +88,19 @@ TEST(MessageAnswer, UnwritableFailureIsReportedToTheErrorCallback)
     EXPECT_NE(message.get<std::string>().find("UTF-8"), std::string::npos) << message;
 }
 
+// A page whose script queue is full still hears that its call failed: the
+// failure answer has a reserve of its own.
+TEST(MessageAnswer, AnAnswerWithoutRoomFailsTheCall)
+{
+    ChannelFixture f;
+    f.page->fill_queue();
+    EXPECT_TRUE(answer_on_message_transport(InvocationResult::ok_json(R"({"a":1})"), kSuccessId, kErrorId, false, f.target()));
+    EXPECT_TRUE(answer_on_message_transport(InvocationResult::ok_bytes({ 1, 2 }), kSuccessId, kErrorId, false, f.target()));
+    auto scripts = f.page->scripts();
+    std::string const failure = answer(kErrorId, R"("the result could not be delivered: too many scripts are waiting for this web view")");
+    EXPECT_EQ(scripts, (std::vector<std::string> { failure, failure }));
+}
+
 TEST(MessageAnswer, NothingIsQueuedForAPageThatIsGone)
 {
     ChannelFixture f;
