@@ -1,5 +1,4 @@
 #include "shell/shell_web_view_client.h"
-#include "shell/frame_script_sink.h"
 #include "shell/window_script_sink.h"
 #include "bridge/modules/event/shell_event.h"
 
@@ -126,7 +125,7 @@ void ShellWebViewClient::sender_named_message(platform::Window& window, std::str
         return;
     auto caller = caller_for(window);
     if (frame != platform::kTopDocument)
-        caller.page = std::make_shared<FrameScriptSink>(m_backend, window.label(), frame, documents_of(window), m_queued_script_bytes);
+        caller.page = std::make_shared<WindowScriptSink>(m_backend, window.label(), documents_of(window), m_queued_script_bytes, frame);
     m_bridge->handle_sender_named_message(caller, text, address.value());
 }
 
