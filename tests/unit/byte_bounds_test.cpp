@@ -15,6 +15,7 @@
 
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -123,26 +124,42 @@ TEST(ByteBounds, CallsOfAWebViewInProgressHold64MiBAtMost)
     auto probe = std::make_shared<HoldingProbe>();
     bridge->register_module(probe);
     Caller caller;
-    auto answers = std::make_shared<std::vector<std::string>>();
+    // Answered on the caller's thread (a refusal) or a worker's.
+    struct Answers {
+        std::mutex lock;
+        std::vector<std::string> texts;
+        void add(std::string text)
+        {
+            std::lock_guard guard(lock);
+            texts.push_back(std::move(text));
+        }
+        std::vector<std::string> all()
+        {
+            std::lock_guard guard(lock);
+            return texts;
+        }
+    };
+    auto answers = std::make_shared<Answers>();
     auto send = [&](size_t value_bytes) {
         nlohmann::json body = { { "value", std::string(value_bytes, 'v') } };
         bridge->handle_custom_protocol(caller.context(), post("plugin%3Aprobe%7Cworker", body.dump()),
-            [answers](ProtocolResponse response) { answers->push_back(body_text(response)); });
+            [answers](ProtocolResponse response) { answers->add(body_text(response)); });
     };
     // Each call holds a little more than its 4 MiB string: the sixteenth does not fit.
     for (int i = 0; i < 15; ++i)
         send(4 * kMiB);
-    EXPECT_TRUE(answers->empty());
+    EXPECT_TRUE(answers->all().empty());
     send(4 * kMiB);
-    ASSERT_EQ(answers->size(), 1u);
-    EXPECT_EQ(answers->back(),
+    auto refused = answers->all();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused.back(),
         "\"the calls of this web view in progress hold too many bytes (at most 67108864); try again once some have been answered\"");
     // Small calls still fit beside them.
     send(1000);
-    EXPECT_EQ(answers->size(), 1u);
+    EXPECT_EQ(answers->all().size(), 1u);
     probe->release();
     bridge->shutdown();
-    EXPECT_EQ(answers->size(), 17u);
+    EXPECT_EQ(answers->all().size(), 17u);
 }
 
 TEST(ByteBudget, BudgetsAreKeptPerOwnerUntilTheChargeGoes)
