@@ -7,10 +7,12 @@
 #include "base/error.h"
 #include "base/url.h"
 #include "context/window_config.h"
+#include "platform/engine_failure.h"
 #include "platform/geometry.h"
 #include "platform/native_menu.h"
 #include "platform/window_change.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -135,6 +137,9 @@ public:
     // the window open (the page takes over the close).
     virtual bool close_requested(Window&) = 0;
     virtual void window_event(Window&, WindowEvent const&) = 0;
+    // A process of the window's web engine failed, stopped answering or
+    // answers again. The shell answers through the window's recovery calls.
+    virtual void engine_failed(Window&, EngineFailure const&) { }
 };
 
 // What a web view is created with, besides its window's entry.
@@ -191,6 +196,29 @@ public:
     // and destroying happen once the current event has been handled, so a
     // page's request is answered before its web view goes. Main thread only.
     virtual bool apply(WindowChange const&) = 0;
+
+    // Recovery from the engine's failures (WebViewClient::engine_failed).
+    // Main thread only; each returns at once and never waits on the engine.
+    //
+    // Brings the page back: loads the address of the last committed
+    // top-level document again (the first address before there was one).
+    // When the engine's browser process is gone, first makes the web view
+    // anew with the same scripts, schemes and settings. The page's own
+    // failure notice or wait offer, if shown, goes away.
+    virtual void restart_page() = 0;
+    // Shows the program's own notice in place of the page; its one button
+    // calls restart_page.
+    virtual void show_page_failure(PageFailureNotice const&) = 0;
+    // Asks the user, without blocking, whether to wait for the page that
+    // stopped answering or to reload it; `choice` runs once with true for
+    // reload (after which the window has restarted the page itself) or false
+    // for wait. A withdrawn offer runs nothing.
+    virtual void offer_wait_or_reload(WaitOrReloadOffer const&, std::function<void(bool reload)> choice) = 0;
+    virtual void withdraw_wait_offer() = 0;
+    // Runs `answered` once the current top-level document has run a script
+    // handed over now; never when the page hangs, is gone or is replaced
+    // before it runs it.
+    virtual void probe_page(std::function<void()> answered) = 0;
 };
 
 class Backend {
@@ -227,6 +255,8 @@ public:
 
     // Queues work for the main thread; callable from any thread.
     virtual void post_to_main(std::function<void()> work) = 0;
+    // Runs `work` on the main thread once `delay` has passed. Main thread only.
+    virtual void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> work) = 0;
 
     // The per-user folder for application data (Local AppData on Windows, the
     // XDG data home on Linux), or nothing when it cannot be determined.
@@ -258,6 +288,11 @@ struct HostFacts {
 };
 
 HostFacts host_facts();
+
+// Writes one line about a recovery from an engine failure to standard error
+// and, where the system keeps a log of its own (the journal on Linux), there
+// too. The line never holds page data.
+void log_recovery(std::string_view line);
 
 // Fills `bytes` from the operating system's random source.
 ErrorOr<void> fill_random(std::span<uint8_t> bytes);

@@ -91,7 +91,8 @@ App::App(std::unique_ptr<platform::Backend> backend, AppContext context, std::sh
     , m_scripts(std::move(scripts))
     , m_setup(std::move(setup))
 {
-    m_client = std::make_unique<ShellWebViewClient>(*m_backend, m_bridge, m_events, std::move(resources), *m_context.assets);
+    m_client = std::make_unique<ShellWebViewClient>(
+        *m_backend, m_bridge, m_events, std::move(resources), *m_context.assets, m_context.package.name);
 }
 
 App::~App()

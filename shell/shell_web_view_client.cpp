@@ -7,12 +7,13 @@
 namespace casement {
 
 ShellWebViewClient::ShellWebViewClient(platform::Backend& backend, std::shared_ptr<PageBridge> bridge,
-    std::shared_ptr<EventListeners> events, std::shared_ptr<ResourceTable> resources, AssetStore const& assets)
+    std::shared_ptr<EventListeners> events, std::shared_ptr<ResourceTable> resources, AssetStore const& assets, std::string program_name)
     : m_backend(backend)
     , m_bridge(std::move(bridge))
     , m_events(std::move(events))
     , m_resources(std::move(resources))
     , m_assets(assets)
+    , m_recovery(backend, std::move(program_name), platform::log_recovery)
 {
 }
 
@@ -134,12 +135,28 @@ void ShellWebViewClient::sender_named_message(platform::Window& window, std::str
 // keep cancelling the window's close for a page that no longer listens.
 // Scripts still queued for the old document (answers, channel messages,
 // events) are dropped with its sink, and so are its parked payloads.
-void ShellWebViewClient::page_load_started(platform::Window& window)
+void ShellWebViewClient::forget_document(platform::Window& window)
 {
     documents_of(window)->fetch_add(1);
     m_pages.erase(window.label());
     m_events->forget_webview(window.label());
     m_bridge->parked_payloads()->forget_webview(window.label());
+}
+
+void ShellWebViewClient::page_load_started(platform::Window& window)
+{
+    forget_document(window);
+}
+
+// A dead page process took its document with it: calls still running for
+// it are answered into nothing, and the reloaded page starts as any new
+// document does.
+void ShellWebViewClient::engine_failed(platform::Window& window, platform::EngineFailure const& failure)
+{
+    using Kind = platform::EngineFailure::Kind;
+    if (failure.kind == Kind::PageProcessGone || failure.kind == Kind::BrowserProcessGone)
+        forget_document(window);
+    m_recovery.engine_failed(window, failure);
 }
 
 // When the page listens for close requests aimed at this window, the close
@@ -148,6 +165,9 @@ bool ShellWebViewClient::close_requested(platform::Window& window)
 {
     bool handed_to_page = m_events->has_close_requested_listener(window.label());
     m_events->emit_shell_event(shell_event::kCloseRequested, nullptr, ShellEventRule::Window, window.label());
+    // A page that hangs must not keep the window open through its listener.
+    if (handed_to_page)
+        m_recovery.close_handed_to_page(window);
     return handed_to_page;
 }
 
@@ -170,12 +190,10 @@ void ShellWebViewClient::window_event(platform::Window& window, platform::Window
         return emit(shell_event::kMove, { { "x", std::lround(event.position.x) }, { "y", std::lround(event.position.y) } });
     case Kind::Destroyed:
         emit(shell_event::kDestroyed, nullptr);
-        m_events->forget_webview(window.label());
-        documents_of(window)->fetch_add(1);
-        m_pages.erase(window.label());
+        forget_document(window);
         m_top_documents.erase(window.label());
         m_resources->forget_owner(window.label());
-        m_bridge->parked_payloads()->forget_webview(window.label());
+        m_recovery.window_destroyed(window.label());
         return;
     case Kind::Focused:
         return emit(shell_event::kFocus, nullptr);

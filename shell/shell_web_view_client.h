@@ -10,6 +10,7 @@
 #include "bridge/modules/resources/resource_table.h"
 #include "context/assets/local_asset_handler.h"
 #include "platform/platform.h"
+#include "shell/engine_recovery.h"
 
 #include <atomic>
 #include <cstdint>
@@ -21,7 +22,7 @@ namespace casement {
 class ShellWebViewClient final : public platform::WebViewClient {
 public:
     ShellWebViewClient(platform::Backend&, std::shared_ptr<PageBridge>, std::shared_ptr<EventListeners>, std::shared_ptr<ResourceTable>,
-        AssetStore const&);
+        AssetStore const&, std::string program_name);
 
     void scheme_request(platform::Window&, std::string const& scheme, platform::SchemeRequest, platform::SchemeResponder) override;
     void message_posted(platform::Window&, std::string text, std::string document_address) override;
@@ -30,8 +31,12 @@ public:
     void page_load_started(platform::Window&) override;
     bool close_requested(platform::Window&) override;
     void window_event(platform::Window&, platform::WindowEvent const&) override;
+    void engine_failed(platform::Window&, platform::EngineFailure const&) override;
 
 private:
+    // Lets go of everything of the document the web view showed: its
+    // pending answers and events, listeners, channels and parked payloads.
+    void forget_document(platform::Window&);
     CallerContext caller_for(platform::Window&);
     // The web view's top-level document address, parsed; empty when unknown
     // or unreadable.
@@ -61,6 +66,7 @@ private:
     std::map<std::string, ParsedAddress, std::less<>> m_top_documents;
     // Per web view, fixed from its first address.
     std::map<std::string, std::unique_ptr<LocalAssetHandler>, std::less<>> m_asset_handlers;
+    EngineRecovery m_recovery;
 };
 
 } // namespace casement

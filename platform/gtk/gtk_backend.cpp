@@ -376,4 +376,16 @@ void GtkBackend::post_to_main(std::function<void()> work)
         boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
+void GtkBackend::post_to_main_after(std::chrono::milliseconds delay, std::function<void()> work)
+{
+    auto* boxed = new std::function<void()>(std::move(work));
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
 } // namespace casement::platform

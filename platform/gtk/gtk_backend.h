@@ -22,6 +22,7 @@ public:
     ErrorOr<Window*> create_window(WindowConfig const&, WebViewSetup const&, RgbaImage const& icon) override;
     ErrorOr<void> run(std::function<ErrorOr<void>()> on_ready) override;
     void post_to_main(std::function<void()> work) override;
+    void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> work) override;
     Window* find_window(std::string_view label) override;
     std::vector<Window*> windows() override;
     std::optional<Monitor> primary_monitor() override;

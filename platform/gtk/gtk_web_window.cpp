@@ -124,6 +124,46 @@ void GtkWebWindow::evaluate_script(std::string const& script)
             m_web_view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
+void GtkWebWindow::restart_page()
+{
+    if (m_web_view)
+        webkit_web_view_load_uri(m_web_view, m_document_address.value_or(m_first_address).c_str());
+}
+
+void GtkWebWindow::show_page_failure(PageFailureNotice const&)
+{
+}
+
+void GtkWebWindow::offer_wait_or_reload(WaitOrReloadOffer const&, std::function<void(bool)>)
+{
+}
+
+void GtkWebWindow::withdraw_wait_offer()
+{
+}
+
+// A script that the page runs proves it alive; a hung or dead page never
+// finishes it, and the callback then never runs.
+void GtkWebWindow::probe_page(std::function<void()> answered)
+{
+    if (!m_web_view)
+        return;
+    auto* held = new std::function<void()>(std::move(answered));
+    webkit_web_view_evaluate_javascript(
+        m_web_view, "0", -1, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void()>> on_answer(static_cast<std::function<void()>*>(data));
+            GError* error = nullptr;
+            if (auto* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error)) {
+                g_object_unref(value);
+                (*on_answer)();
+            } else {
+                g_error_free(error);
+            }
+        },
+        held);
+}
+
 namespace {
 
 // What the relay adds to a page's message text: the key member.

@@ -37,6 +37,11 @@ public:
     Position webview_position() const override;
     Size webview_size() const override;
     bool apply(WindowChange const&) override;
+    void restart_page() override;
+    void show_page_failure(PageFailureNotice const&) override;
+    void offer_wait_or_reload(WaitOrReloadOffer const&, std::function<void(bool reload)> choice) override;
+    void withdraw_wait_offer() override;
+    void probe_page(std::function<void()> answered) override;
 
     WebKitWebView* web_view() const { return m_web_view; }
     GtkWidget* native_window() const { return m_window; }

@@ -20,6 +20,7 @@ endif()
 add_library(casement_backend STATIC
     ${_webview_host_sources}
     ${CMAKE_CURRENT_LIST_DIR}/random.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/recovery_log.cpp
     ${CMAKE_CURRENT_LIST_DIR}/thread.cpp
     ${CMAKE_CURRENT_LIST_DIR}/error_dialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/known_folders.cpp

@@ -46,6 +46,15 @@ public:
     // Runs one of the engine's editing commands ("Copy", "Cut", "Paste",
     // "SelectAll", "Undo", "Redo") on the page's focused element.
     virtual void edit(char const* command) = 0;
+
+    // Recovery from the engine's failures (Window::restart_page and the
+    // ones beside it).
+    virtual void restart_page() { }
+    virtual void show_page_failure(PageFailureNotice const&) { }
+    virtual void offer_wait_or_reload(WaitOrReloadOffer const&, std::function<void(bool reload)>) { }
+    virtual void withdraw_wait_offer() { }
+    // A host without a page has nothing that could hang.
+    virtual void probe_page(std::function<void()> answered) { answered(); }
 };
 
 // Makes the web views of one backend. Web views with the same data folder

@@ -87,6 +87,15 @@ LRESULT CALLBACK Win32Backend::dispatcher_procedure(HWND window, UINT message, W
             backend->run_posted_work();
         return 0;
     }
+    if (message == WM_TIMER) {
+        KillTimer(window, wparam);
+        if (auto* backend = reinterpret_cast<Win32Backend*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
+            auto work = backend->m_timed.extract(wparam);
+            if (!work.empty())
+                work.mapped()();
+        }
+        return 0;
+    }
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
@@ -101,6 +110,15 @@ void Win32Backend::post_to_main(std::function<void()> work)
     // cannot fill the thread's message queue.
     if (wake)
         PostMessageW(m_dispatcher, run_posted_work_message, 0, 0);
+}
+
+void Win32Backend::post_to_main_after(std::chrono::milliseconds delay, std::function<void()> work)
+{
+    if (!m_dispatcher)
+        return;
+    UINT_PTR id = ++m_last_timer;
+    if (SetTimer(m_dispatcher, id, static_cast<UINT>(delay.count()), nullptr))
+        m_timed.emplace(id, std::move(work));
 }
 
 void Win32Backend::run_posted_work()

@@ -5,6 +5,7 @@
 #include "platform/win32/win32_window.h"
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -26,6 +27,7 @@ public:
     ErrorOr<Window*> create_window(WindowConfig const&, WebViewSetup const&, RgbaImage const& icon) override;
     ErrorOr<void> run(std::function<ErrorOr<void>()> on_ready) override;
     void post_to_main(std::function<void()> work) override;
+    void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> work) override;
     Window* find_window(std::string_view label) override;
     std::vector<Window*> windows() override;
     std::optional<Monitor> primary_monitor() override;
@@ -54,6 +56,9 @@ private:
     bool m_runtime_available { false };
     bool m_ole_initialized { false };
     HWND m_dispatcher { nullptr };
+    // Work waiting for its timer (post_to_main_after), by timer id.
+    std::map<UINT_PTR, std::function<void()>> m_timed;
+    UINT_PTR m_last_timer { 0 };
     std::mutex m_posted_lock;
     std::deque<std::function<void()>> m_posted;
     std::vector<std::unique_ptr<Win32Window>> m_windows;

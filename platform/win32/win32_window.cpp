@@ -444,4 +444,36 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
     return DefWindowProcW(m_window, message, wparam, lparam);
 }
 
+void Win32Window::restart_page()
+{
+    if (m_webview)
+        m_webview->restart_page();
+}
+
+void Win32Window::show_page_failure(PageFailureNotice const& notice)
+{
+    if (m_webview)
+        m_webview->show_page_failure(notice);
+}
+
+void Win32Window::offer_wait_or_reload(WaitOrReloadOffer const& offer, std::function<void(bool reload)> choice)
+{
+    if (m_webview)
+        m_webview->offer_wait_or_reload(offer, std::move(choice));
+}
+
+void Win32Window::withdraw_wait_offer()
+{
+    if (m_webview)
+        m_webview->withdraw_wait_offer();
+}
+
+void Win32Window::probe_page(std::function<void()> answered)
+{
+    if (m_webview)
+        m_webview->probe_page(std::move(answered));
+    else
+        answered();
+}
+
 } // namespace casement::platform

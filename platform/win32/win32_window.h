@@ -38,6 +38,11 @@ public:
     Position webview_position() const override;
     Size webview_size() const override;
     bool apply(WindowChange const&) override;
+    void restart_page() override;
+    void show_page_failure(PageFailureNotice const&) override;
+    void offer_wait_or_reload(WaitOrReloadOffer const&, std::function<void(bool reload)> choice) override;
+    void withdraw_wait_offer() override;
+    void probe_page(std::function<void()> answered) override;
 
     HWND handle() const { return m_window; }
     // Where files dragged onto the window go; null when drops are off.

@@ -13,7 +13,7 @@ using namespace casement::testing;
 
 namespace {
 
-struct Answer {
+struct EventAnswer {
     std::string kind; // "ok" or "error"
     nlohmann::json value;
 };
@@ -22,7 +22,7 @@ class EventCommands : public ::testing::Test {
 protected:
     // One call from the development deployment in the main window, through
     // the compiled-in grants.
-    Answer invoke(std::string_view command, nlohmann::json const& payload)
+    EventAnswer invoke(std::string_view command, nlohmann::json const& payload)
     {
         auto bridge = make_bridge(compiled_in_grants());
         bridge->register_module(std::make_shared<EventModule>(listeners));

@@ -68,6 +68,24 @@ public:
         return true;
     }
 
+    void restart_page() override { ++restarts; }
+    void show_page_failure(platform::PageFailureNotice const& notice) override { failure_notices.push_back(notice.message); }
+    void offer_wait_or_reload(platform::WaitOrReloadOffer const&, std::function<void(bool reload)> choice) override
+    {
+        wait_offer = std::move(choice);
+    }
+    void withdraw_wait_offer() override { wait_offer = nullptr; }
+    void probe_page(std::function<void()> answered) override
+    {
+        if (answers_probes)
+            answered();
+    }
+
+    int restarts { 0 };
+    std::vector<std::string> failure_notices;
+    std::function<void(bool reload)> wait_offer;
+    bool answers_probes { true };
+
 private:
     std::string m_label;
 };
@@ -111,9 +129,23 @@ public:
     platform::Position cursor_position() override { return {}; }
     platform::NativeMenus& menus() override { return menus_fake; }
     void post_to_main(std::function<void()> work) override { work(); }
+    void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> work) override
+    {
+        timed.emplace_back(delay, std::move(work));
+    }
+    // Runs the work whose timers were set, in order, including work that it sets.
+    void run_timers()
+    {
+        while (!timed.empty()) {
+            auto work = std::move(timed.front().second);
+            timed.erase(timed.begin());
+            work();
+        }
+    }
     std::optional<std::string> user_data_folder() const override { return std::nullopt; }
 
     FakeNativeMenus menus_fake;
+    std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> timed;
 
 private:
     std::vector<std::unique_ptr<FakeWindow>> m_windows;

@@ -25,18 +25,18 @@ constexpr auto url_kind = LaunchTarget::Kind::Url;
 constexpr auto path_kind = LaunchTarget::Kind::Path;
 
 // The answer's kind ("ok" or "error") and body.
-using Answer = std::pair<std::string, std::string>;
+using OpenerAnswer = std::pair<std::string, std::string>;
 
-Answer ok_null()
+OpenerAnswer ok_null()
 {
     return { "ok", "null" };
 }
-Answer failure(std::string const& message)
+OpenerAnswer failure(std::string const& message)
 {
     return { "error", nlohmann::json(message).dump() };
 }
 
-Answer call_opener(GrantTable grants, std::shared_ptr<OpenerModule> module, std::string_view command, nlohmann::json const& payload)
+OpenerAnswer call_opener(GrantTable grants, std::shared_ptr<OpenerModule> module, std::string_view command, nlohmann::json const& payload)
 {
     auto bridge = make_bridge(std::move(grants));
     bridge->register_module(std::move(module));
@@ -72,7 +72,7 @@ struct OpenCase {
     char const* name;
     char const* command;
     nlohmann::json payload;
-    Answer answer;
+    OpenerAnswer answer;
     std::vector<Open> opens;
 };
 
@@ -174,7 +174,7 @@ TEST(OpenerModule, DenyEntriesOfTheModuleScopeWin)
 struct RevealCase {
     char const* name;
     nlohmann::json payload;
-    Answer answer;
+    OpenerAnswer answer;
     std::vector<std::vector<RevealGroup>> reveals;
 };
 

@@ -93,7 +93,7 @@ ProtocolRequest from_origin(ProtocolRequest request, std::string origin)
     return request;
 }
 
-using Answer = std::pair<std::string, std::string>;
+using BridgeAnswer = std::pair<std::string, std::string>;
 
 TEST(PageBridgeCustomProtocol, PreflightIsAnsweredWithoutAnyCheck)
 {
@@ -142,7 +142,7 @@ struct DispatchCase {
     std::string encoded_key;
     std::string body;
     std::string origin;
-    Answer expected;
+    BridgeAnswer expected;
 };
 
 class Dispatch : public ::testing::TestWithParam<DispatchCase> { };
@@ -181,13 +181,13 @@ TEST(PageBridge, RefusalDoesNotReadABytesPayload)
     auto request = from_origin(post("plugin%3Awindow%7Cset_title", "{}"), dev);
     request.headers.erase("Content-Type");
     request.body = { 0xff, 0x00 };
-    EXPECT_EQ(fixture.answer(std::move(request)), (Answer { "error", "\"Command plugin:window|set_title not allowed by ACL\"" }));
+    EXPECT_EQ(fixture.answer(std::move(request)), (BridgeAnswer { "error", "\"Command plugin:window|set_title not allowed by ACL\"" }));
 }
 
 TEST(PageBridge, FirstRegisteredModuleOfANameServes)
 {
     BridgeFixture fixture(probe_grants());
-    EXPECT_EQ(fixture.answer(post("plugin%3Aprobe%7Cecho", R"({"value": [1, "two"]})")), (Answer { "ok", R"([1,"two"])" }));
+    EXPECT_EQ(fixture.answer(post("plugin%3Aprobe%7Cecho", R"({"value": [1, "two"]})")), (BridgeAnswer { "ok", R"([1,"two"])" }));
 }
 
 TEST(PageBridge, BytesPayloadWhereAValueIsNeeded)
@@ -196,7 +196,7 @@ TEST(PageBridge, BytesPayloadWhereAValueIsNeeded)
     auto request = post("plugin%3Aprobe%7Cecho", "raw");
     request.headers.erase("Content-Type");
     EXPECT_EQ(fixture.answer(std::move(request)),
-        (Answer { "error",
+        (BridgeAnswer { "error",
             "\"invalid args `value` for command `echo`: command echo expected a value for key value but the IPC call used a bytes "
             "payload\"" }));
 }
@@ -205,19 +205,19 @@ TEST(PageBridge, EmptyJsonBodyReachesTheCommandAsAnEmptyObject)
 {
     BridgeFixture fixture(probe_grants());
     EXPECT_EQ(fixture.answer(post("plugin%3Aprobe%7Cecho", "")),
-        (Answer { "error", "\"invalid args `value` for command `echo`: command echo missing required key value\"" }));
+        (BridgeAnswer { "error", "\"invalid args `value` for command `echo`: command echo missing required key value\"" }));
 }
 
 TEST(PageBridge, CommandThatThrowsIsStillAnsweredOnce)
 {
     BridgeFixture fixture(probe_grants());
-    EXPECT_EQ(fixture.answer(post("plugin%3Aprobe%7Cthrows")), (Answer { "error", "\"library failure\"" }));
+    EXPECT_EQ(fixture.answer(post("plugin%3Aprobe%7Cthrows")), (BridgeAnswer { "error", "\"library failure\"" }));
 }
 
 TEST(PageBridge, WorkerPoolCommandsRunOffTheCallingThread)
 {
     BridgeFixture fixture(probe_grants());
-    EXPECT_EQ(fixture.answer(post("plugin%3Aprobe%7Cworker")), (Answer { "ok", "\"done\"" }));
+    EXPECT_EQ(fixture.answer(post("plugin%3Aprobe%7Cworker")), (BridgeAnswer { "ok", "\"done\"" }));
     EXPECT_NE(fixture.probe->worker_thread, std::thread::id {});
     EXPECT_NE(fixture.probe->worker_thread, std::this_thread::get_id());
 }
@@ -226,14 +226,14 @@ TEST(PageBridge, WorkerPoolCommandsAfterShutdownAreAnsweredWithAnError)
 {
     BridgeFixture fixture(probe_grants());
     fixture.bridge->shutdown();
-    EXPECT_EQ(fixture.answer(post("plugin%3Aprobe%7Cworker")), (Answer { "error", "\"the bridge is shutting down\"" }));
+    EXPECT_EQ(fixture.answer(post("plugin%3Aprobe%7Cworker")), (BridgeAnswer { "error", "\"the bridge is shutting down\"" }));
 }
 
 TEST(PageBridge, GrantsFollowTheCallingWindow)
 {
     BridgeFixture fixture(compiled_in_grants());
     EXPECT_EQ(fixture.answer(post("plugin%3Aapp%7Cversion"), "settings"),
-        (Answer { "error", "\"Command plugin:app|version not allowed by ACL\"" }));
+        (BridgeAnswer { "error", "\"Command plugin:app|version not allowed by ACL\"" }));
 }
 
 // A wrong invocation key drops the call: no answer, and one line on standard

@@ -1,0 +1,48 @@
+#pragma once
+
+// What a backend reports when a process of a window's web engine fails, and
+// the texts of what the user is then shown. The shell decides what to do
+// (WebViewClient::engine_failed); the backend carries it out through the
+// window's recovery calls (Window::restart_page and the ones beside it).
+
+#include <string>
+
+namespace casement::platform {
+
+struct EngineFailure {
+    enum class Kind {
+        // The process running the window's top-level document exited:
+        // crashed, killed, or ended for using too much memory.
+        PageProcessGone,
+        // That process stopped answering, or answers again.
+        PageUnresponsive,
+        PageResponsive,
+        // The engine's browser process exited and took the web view with it:
+        // only a new web view brings the page back.
+        BrowserProcessGone,
+        // A GPU, utility or frame process exited; the page itself goes on.
+        OtherProcessGone,
+    };
+    Kind kind;
+    // The engine's own words for what happened ("crashed", "killed",
+    // "exceeded the memory limit", an exit code), for the log. Never page data.
+    std::string reason;
+};
+
+// The program's own notice that the page keeps failing, shown in place of
+// the page (or, where no web view is left to show it, as a dialog).
+struct PageFailureNotice {
+    std::string title;
+    std::string message;
+    std::string reload_label; // the one button: restarts the page
+};
+
+// The question put to the user when the page stopped answering.
+struct WaitOrReloadOffer {
+    std::string title;
+    std::string message;
+    std::string wait_label;
+    std::string reload_label;
+};
+
+} // namespace casement::platform
