@@ -3,7 +3,7 @@
 // A URL reader following the WHATWG URL standard for special schemes (http,
 // https, ws, wss, ftp, file) and opaque schemes, with ASCII host names.
 // Internationalised (non-ASCII) domain names are refused with an error rather
-// than mapped.
+// than mapped. The stages it is built from live in base/url/.
 
 #include "base/error.h"
 

@@ -11,23 +11,34 @@
 
 namespace casement::url_pattern_internals {
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-protocol
 ErrorOr<std::string> canonicalize_protocol(std::string_view value)
 {
+    // 1. If value is the empty string, return value.
     if (value.empty())
         return std::string();
+    // 2. Let parseResult be the result of running the basic URL parser given
+    //    value followed by "://dummy.invalid/".
     auto url = Url::parse(std::string(value) + "://dummy.invalid/");
+    // 3. If parseResult is failure, then throw a TypeError.
     if (url.is_error())
         return invalid("\"" + std::string(value) + "\" is not a valid protocol");
+    // 4. Return parseResult's scheme.
     return url.value().scheme();
 }
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-username
+// and https://urlpattern.spec.whatwg.org/#canonicalize-a-password: setting
+// either on a URL percent-encodes it with the userinfo percent-encode set.
 ErrorOr<std::string> canonicalize_userinfo(std::string_view value)
 {
     return percent_encode(value, PercentEncodeSet::Userinfo);
 }
 
-// The host of a special URL, as the host setter reads it: the text up to a
-// "/", "?", "#" or "\" is the host; a ":" outside brackets is refused.
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-hostname
+// The reader has no state override, so the hostname state's work is done
+// here: the text up to a "/", "?", "#" or "\" is the host; a ":" outside
+// brackets is refused.
 ErrorOr<std::string> canonicalize_hostname(std::string_view value)
 {
     if (value.empty())
@@ -68,19 +79,27 @@ ErrorOr<std::string> canonicalize_hostname(std::string_view value)
     return invalid("\"" + text + "\" is not a valid hostname: " + url.error().message());
 }
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-an-ipv6-hostname
 ErrorOr<std::string> canonicalize_ipv6_hostname(std::string_view value)
 {
+    // 1. Let result be the empty string.
     std::string result;
+    // 2. For each code point in value:
     for (char c : value) {
+        // 2.1. If it is not an ASCII hex digit, "[", "]" or ":", then throw a
+        //      TypeError.
         if (!is_ascii_hex_digit(c) && c != '[' && c != ']' && c != ':')
             return invalid("the IPv6 hostname \"" + std::string(value) + "\" holds an invalid character");
+        // 2.2. Append code point, ASCII lowercased, to result.
         result += to_ascii_lower(c);
     }
+    // 3. Return result.
     return result;
 }
 
-// The port as the port setter reads it: the leading digits, without the
-// scheme's default port when `protocol` names one.
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-port
+// The port as the port state reads it with a state override: the leading
+// digits, without the scheme's default port when `protocol` names one.
 ErrorOr<std::string> canonicalize_port(std::string_view value, std::optional<std::string_view> protocol)
 {
     if (value.empty())
@@ -106,9 +125,11 @@ ErrorOr<std::string> canonicalize_port_without_protocol(std::string_view value)
     return canonicalize_port(value);
 }
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-pathname
 // The path of a special URL. The text may be a piece of a pathname that
 // does not begin with "/"; "/-" stands in front of it so that the reader
-// neither adds a slash nor takes a leading "." for a dot segment.
+// neither adds a slash nor takes a leading "." for a dot segment. Without
+// a state override the text is parsed as a whole URL after a dummy origin.
 ErrorOr<std::string> canonicalize_pathname(std::string_view value)
 {
     if (value.empty())
@@ -140,8 +161,9 @@ ErrorOr<std::string> canonicalize_pathname(std::string_view value)
     return pathname.size() >= 2 ? pathname.substr(2) : std::string();
 }
 
-// The path of a URL such as "data:text/plain,x": up to a "?" or "#", with
-// controls and non-ASCII bytes encoded.
+// https://urlpattern.spec.whatwg.org/#canonicalize-an-opaque-pathname
+// The path of a URL such as "data:text/plain,x": the opaque path state's
+// work, up to a "?" or "#", with controls and non-ASCII bytes encoded.
 ErrorOr<std::string> canonicalize_opaque_pathname(std::string_view value)
 {
     std::string text = without_tabs_and_newlines(value);
@@ -158,11 +180,15 @@ ErrorOr<std::string> canonicalize_opaque_pathname(std::string_view value)
     return result;
 }
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-search
+// The query state's work for a special URL.
 ErrorOr<std::string> canonicalize_search(std::string_view value)
 {
     return percent_encode(without_tabs_and_newlines(value), PercentEncodeSet::SpecialQuery);
 }
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-hash
+// The fragment state's work.
 ErrorOr<std::string> canonicalize_hash(std::string_view value)
 {
     return percent_encode(without_tabs_and_newlines(value), PercentEncodeSet::Fragment);
@@ -170,27 +196,39 @@ ErrorOr<std::string> canonicalize_hash(std::string_view value)
 
 namespace {
 
+// https://urlpattern.spec.whatwg.org/#process-a-base-url-string
 std::string process_base_url_string(std::string_view input, InitType type)
 {
     return type == InitType::Pattern ? escape_pattern_string(input) : std::string(input);
 }
 
+// https://urlpattern.spec.whatwg.org/#is-an-absolute-pathname
 bool is_absolute_pathname(std::string_view input, InitType type)
 {
+    // 1. If input is the empty string, then return false.
     if (input.empty())
         return false;
+    // 2. If input[0] is "/", then return true.
     if (input[0] == '/')
         return true;
+    // 3. If type is "url", then return false.
+    // 4. If input's code point length is less than 2, then return false.
     if (type == InitType::Url || input.size() < 2)
         return false;
+    // 5.-7. Return true if input starts with "\/" or "{/", false otherwise.
     return (input[0] == '\\' || input[0] == '{') && input[1] == '/';
 }
 
 } // namespace
 
+// https://urlpattern.spec.whatwg.org/#process-a-urlpatterninit
+// `result` holds the given component values (steps 1-9).
 ErrorOr<UrlPatternInit> process_init(UrlPatternInit const& init, InitType type, UrlPatternInit result)
 {
+    // 10. Let baseURL be null.
     std::optional<Url> base_url;
+    // 11. If init's baseURL exists: parse it, and take each component from
+    //     it that init specifies nothing at least as specific as.
     if (init.base_url) {
         auto parsed = Url::parse(*init.base_url);
         if (parsed.is_error())
@@ -214,6 +252,8 @@ ErrorOr<UrlPatternInit> process_init(UrlPatternInit const& init, InitType type, 
         if (!init.protocol && !init.hostname && !init.port && !init.pathname && !init.search && !init.hash)
             result.hash = process_base_url_string(base.fragment().value_or(std::string()), type);
     }
+    // 12.-21. Process each component init gives; a "url" init has its
+    //        components canonicalised, a "pattern" init keeps them.
     bool canonicalize = type == InitType::Url;
     if (init.protocol) {
         std::string_view stripped = *init.protocol;
@@ -230,6 +270,8 @@ ErrorOr<UrlPatternInit> process_init(UrlPatternInit const& init, InitType type, 
     std::string result_protocol = result.protocol.value_or(std::string());
     if (init.port)
         result.port = canonicalize ? TRY(canonicalize_port(*init.port, result_protocol)) : *init.port;
+    // 18. If init's pathname exists: a relative pathname is resolved
+    //     against the base URL's path up to its last "/", then processed.
     if (init.pathname) {
         std::string pathname = *init.pathname;
         if (base_url && !base_url->has_opaque_path() && !is_absolute_pathname(pathname, type)) {
@@ -284,6 +326,7 @@ std::optional<std::string>& field_of(UrlPatternInit& init, UrlPattern::Component
     return init.hash;
 }
 
+// https://urlpattern.spec.whatwg.org/#hostname-pattern-is-an-ipv6-address
 bool hostname_pattern_is_ipv6_address(std::string_view input)
 {
     if (input.size() < 2)

@@ -172,6 +172,10 @@ private:
 
 } // namespace
 
+// Stands in for executing the component's regular expression
+// (https://urlpattern.spec.whatwg.org/#generate-a-regular-expression-and-name-list
+// and RegExpBuiltinExec in the match algorithm): the part list is matched
+// directly, which the standard allows when no part is a "regexp" part.
 bool component_matches(CompiledComponent const& component, std::string_view input)
 {
     switch (component.shape) {
@@ -203,11 +207,16 @@ Shape shape_of(std::vector<MatchPart> const& parts)
 
 } // namespace
 
+// https://urlpattern.spec.whatwg.org/#compile-a-component
 ErrorOr<CompiledComponent> compile_component(std::string_view input, EncodingCallback encode, ParseOptions const& options)
 {
+    // 1. Let part list be the result of parsing the pattern string.
     auto parts = TRY(parse_pattern_string(input, options, encode));
     CompiledComponent component;
+    // 7. Let pattern string be the result of generating a pattern string.
     component.pattern_text = generate_pattern_string(parts, options);
+    // 2.-6. stand in: the parts become the matcher's parts (no regular
+    //       expression is built; "regexp" parts were refused by the parser).
     component.delimiter = options.delimiter.empty() ? 0 : options.delimiter[0];
     component.ignore_case = options.ignore_case;
     for (auto const& part : parts) {
@@ -219,6 +228,7 @@ ErrorOr<CompiledComponent> compile_component(std::string_view input, EncodingCal
     return component;
 }
 
+// https://urlpattern.spec.whatwg.org/#protocol-component-matches-a-special-scheme
 bool protocol_component_matches_special_scheme(CompiledComponent const& protocol)
 {
     for (auto scheme : { "ftp", "file", "http", "https", "ws", "wss" }) {

@@ -71,6 +71,7 @@ inline bool has_text_at(std::string_view input, size_t position, std::string_vie
 // Whether `c` may continue (or, with `first`, start) a group name. Names are
 // JavaScript identifiers; only their ASCII part is supported, so a non-ASCII
 // code point where a name could continue is refused rather than guessed.
+// https://urlpattern.spec.whatwg.org/#is-a-valid-name-code-point
 inline ErrorOr<bool> is_valid_name_code_point(CodePoint c, bool first)
 {
     if (c.value >= 0x80) {

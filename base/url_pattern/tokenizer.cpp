@@ -16,16 +16,25 @@ public:
     {
     }
 
+    // https://urlpattern.spec.whatwg.org/#tokenize
     ErrorOr<std::vector<Token>> run()
     {
+        // 4. While tokenizer's index is less than input's length:
         while (m_index < m_input.size()) {
+            // 4.1. Run seek and get the next code point given tokenizer's index.
             seek_and_get_next_code_point(m_index);
             char c = m_input[m_index];
+            // 4.2. If the code point is "*", add an "asterisk" token.
             if (c == '*') {
                 add_token_with_default_position_and_length(TokenType::Asterisk);
-            } else if (c == '+' || c == '?') {
+            }
+            // 4.3. If the code point is "+" or "?", add an "other-modifier" token.
+            else if (c == '+' || c == '?') {
                 add_token_with_default_position_and_length(TokenType::OtherModifier);
-            } else if (c == '\\') {
+            }
+            // 4.4. If the code point is "\": a tokenizing error at the end of
+            //      input, otherwise an "escaped-char" token of the next code point.
+            else if (c == '\\') {
                 if (m_next_index == m_input.size()) {
                     TRY(tokenizing_error(m_next_index, m_index, "a pattern ends in \"\\\""));
                     continue;
@@ -33,23 +42,36 @@ public:
                 size_t escaped_index = m_next_index;
                 get_next_code_point();
                 add_token_with_default_length(TokenType::EscapedChar, m_next_index, escaped_index);
-            } else if (c == '{') {
+            }
+            // 4.5. If the code point is "{", add an "open" token.
+            else if (c == '{') {
                 add_token_with_default_position_and_length(TokenType::Open);
-            } else if (c == '}') {
+            }
+            // 4.6. If the code point is "}", add a "close" token.
+            else if (c == '}') {
                 add_token_with_default_position_and_length(TokenType::Close);
-            } else if (c == ':') {
+            }
+            // 4.7. If the code point is ":", read a name.
+            else if (c == ':') {
                 TRY(read_name());
-            } else if (c == '(') {
+            }
+            // 4.8. If the code point is "(", read a regular expression.
+            else if (c == '(') {
                 TRY(read_regexp());
-            } else {
+            }
+            // 4.9. Add a "char" token.
+            else {
                 add_token_with_default_position_and_length(TokenType::Char);
             }
         }
+        // 5. Add an "end" token at tokenizer's index.
         add_token_with_default_length(TokenType::End, m_index, m_index);
+        // 6. Return tokenizer's token list.
         return std::move(m_tokens);
     }
 
 private:
+    // Step 4.7 of https://urlpattern.spec.whatwg.org/#tokenize: the name after ":".
     ErrorOr<void> read_name()
     {
         size_t name_position = m_next_index;
@@ -67,6 +89,8 @@ private:
         return {};
     }
 
+    // Step 4.8 of https://urlpattern.spec.whatwg.org/#tokenize: the regular expression in "(...)",
+    // which may hold only ASCII and no capturing group.
     ErrorOr<void> read_regexp()
     {
         size_t depth = 1;
@@ -115,35 +139,43 @@ private:
         return {};
     }
 
+    // https://urlpattern.spec.whatwg.org/#get-the-next-code-point
     void get_next_code_point()
     {
         m_code_point = decode_at(m_input, m_next_index);
         m_next_index += m_code_point.length;
     }
 
+    // https://urlpattern.spec.whatwg.org/#seek-and-get-the-next-code-point
     void seek_and_get_next_code_point(size_t index)
     {
         m_next_index = index;
         get_next_code_point();
     }
 
+    // https://urlpattern.spec.whatwg.org/#add-a-token
     void add_token(TokenType type, size_t next_position, size_t value_position, size_t value_length)
     {
         m_tokens.push_back({ type, m_index, m_input.substr(value_position, value_length) });
         m_index = next_position;
     }
 
+    // https://urlpattern.spec.whatwg.org/#add-a-token-with-default-length
     void add_token_with_default_length(TokenType type, size_t next_position, size_t value_position)
     {
         add_token(type, next_position, value_position, next_position - value_position);
     }
 
+    // https://urlpattern.spec.whatwg.org/#add-a-token-with-default-position-and-length
     void add_token_with_default_position_and_length(TokenType type) { add_token_with_default_length(type, m_next_index, m_index); }
 
+    // https://urlpattern.spec.whatwg.org/#process-a-tokenizing-error
     ErrorOr<void> tokenizing_error(size_t next_position, size_t value_position, std::string_view what)
     {
+        // 1. If tokenizer's policy is "strict", then throw a TypeError.
         if (m_policy == TokenizePolicy::Strict)
             return invalid(what);
+        // 3. Add an "invalid-char" token with default length.
         add_token_with_default_length(TokenType::InvalidChar, next_position, value_position);
         return {};
     }
