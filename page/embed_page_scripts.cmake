@@ -7,7 +7,10 @@
 # The global page API's core bundle, page_api(), is joined from the files of
 # page/page_api/: bundle.js, whose marker line the parts replace, in the order
 # of _page_api_parts. The page sees one script; each part is a file of its own
-# for its readers, and all of them share the bundle's function scope.
+# for its readers, and all of them share the bundle's function scope. The
+# joined text, with the page channel class put in its place as the program
+# does, is also written to ${CMAKE_BINARY_DIR}/generated/page/checked/ for the
+# TypeScript check (tests/page/CMakeLists.txt).
 #
 # Editing or adding a script re-runs this at the next build.
 
@@ -95,6 +98,12 @@ endforeach()
 
 string(APPEND _page_scripts_header "} // namespace casement::page_scripts\n")
 string(APPEND _page_scripts_source "\n} // namespace casement::page_scripts\n")
+
+# The bundle as the page sees it, for the TypeScript check of the page API's
+# JavaScript against page/casement.d.ts.
+file(READ ${_page_scripts_dir}/channel.js _channel_class)
+string(REPLACE "__RAW_channel_class__" "${_channel_class}" _page_api_checked "${_page_api_bundle}")
+_casement_write_if_changed(${_page_scripts_out}/checked/page_api.js "${_page_api_checked}")
 
 _casement_write_if_changed(${_page_scripts_out}/embedded_page_scripts.h "${_page_scripts_header}")
 _casement_write_if_changed(${_page_scripts_out}/embedded_page_scripts.cpp "${_page_scripts_source}")

@@ -13,6 +13,7 @@
 //
 // The page channel class (channel.js) is filled in where its placeholder
 // stands, inside the bundle's scope.
+/** @type {Casement.Api} */
 var __CASEMENT_API__ = (function () {
   'use strict'
 
@@ -20,7 +21,15 @@ var __CASEMENT_API__ = (function () {
   // ---- the modules --------------------------------------------------------
 
   // A frozen module object; `getters` become read-only accessors.
-  function moduleObject(members, getters = {}) {
+  /**
+   * @template {Record<string, any>} M
+   * @template {Record<string, () => unknown>} [G={}]
+   * @param {M} members
+   * @param {G} [getters]
+   * @returns {Readonly<M & { [K in keyof G]: ReturnType<G[K]> }>}
+   */
+  function moduleObject(members, getters = /** @type {G} */ ({})) {
+    /** @type {Record<string, unknown>} */
     const module = {}
     for (const name of Object.keys({ ...members, ...getters }).sort()) {
       if (name in getters) {
@@ -29,6 +38,7 @@ var __CASEMENT_API__ = (function () {
         module[name] = members[name]
       }
     }
+    // @ts-expect-error: the loop gave it every member and getter
     return Object.freeze(module)
   }
 
@@ -51,29 +61,55 @@ var __CASEMENT_API__ = (function () {
     event: moduleObject({ emit, emitTo, listen, once }, { CasementEvent: () => CasementEvent }),
     image: moduleObject({ Image, transformImage }),
     menu: moduleObject(
-      { CheckMenuItem, IconMenuItem, Menu, MenuItem, PredefinedMenuItem, Submenu, itemFromKind },
+      // The classes get most of their members from attach() (menu.js), which
+      // the type check cannot follow: it takes them as declared.
+      /** @type {Omit<Casement.MenuModule, 'NativeIcon'>} */ (
+        /** @type {unknown} */ ({
+          CheckMenuItem,
+          IconMenuItem,
+          Menu,
+          MenuItem,
+          PredefinedMenuItem,
+          Submenu,
+          itemFromKind
+        })
+      ),
       { NativeIcon: () => NativeIcon }
     ),
     mocks: moduleObject({ clearMocks, mockConvertFileSrc, mockIPC, mockWindows }),
     path: moduleObject(pathModule, { BaseDirectory: () => BaseDirectory }),
     tray: moduleObject({ TrayIcon }),
-    webview: moduleObject({ Webview, getAllWebviews, getCurrentWebview }),
-    webviewWindow: moduleObject({ WebviewWindow, getAllWebviewWindows, getCurrentWebviewWindow }),
+    // Window, Webview and WebviewWindow get most of their members at run
+    // time (window.js, webview.js, webview_window.js), which the type check
+    // cannot follow: it takes them as declared.
+    webview: moduleObject(
+      /** @type {Casement.WebviewModule} */ (/** @type {unknown} */ ({ Webview, getAllWebviews, getCurrentWebview }))
+    ),
+    webviewWindow: moduleObject(
+      /** @type {Casement.WebviewWindowModule} */ (
+        /** @type {unknown} */ ({ WebviewWindow, getAllWebviewWindows, getCurrentWebviewWindow })
+      )
+    ),
     window: moduleObject(
-      {
-        LogicalPosition,
-        LogicalSize,
-        PhysicalPosition,
-        PhysicalSize,
-        Window,
-        availableMonitors,
-        currentMonitor,
-        cursorPosition,
-        getAllWindows,
-        getCurrentWindow,
-        monitorFromPoint,
-        primaryMonitor
-      },
+      /**
+       * @type {Omit<Casement.WindowModule,
+       *   'CloseRequestedEvent' | 'Effect' | 'EffectState' | 'ProgressBarStatus' | 'UserAttentionType'>}
+       */ (
+        /** @type {unknown} */ ({
+          LogicalPosition,
+          LogicalSize,
+          PhysicalPosition,
+          PhysicalSize,
+          Window,
+          availableMonitors,
+          currentMonitor,
+          cursorPosition,
+          getAllWindows,
+          getCurrentWindow,
+          monitorFromPoint,
+          primaryMonitor
+        })
+      ),
       {
         CloseRequestedEvent: () => CloseRequestedEvent,
         Effect: () => Effect,
@@ -84,4 +120,5 @@ var __CASEMENT_API__ = (function () {
     )
   }
 })()
+// @ts-expect-error: the log and opener modules join it in their own scripts
 window.__CASEMENT__ = __CASEMENT_API__

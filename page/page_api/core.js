@@ -29,7 +29,7 @@
     try {
       return await call()
     } catch (failure) {
-      for (const channel of [].concat(channels)) bridge().unregisterCallback(channel.id)
+      for (const channel of /** @type {Channel[]} */ ([]).concat(channels)) bridge().unregisterCallback(channel.id)
       throw failure
     }
   }

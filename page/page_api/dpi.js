@@ -10,7 +10,10 @@
 
   class LogicalSize {
     constructor(width, height) {
-      this.type = 'Logical'
+      /** @type {'Logical'} */ this.type = 'Logical'
+      // Declared for the type check; the line below sets them.
+      /** @type {number} */ this.width
+      /** @type {number} */ this.height
       ;[this.width, this.height] = pair(width, height, 'width', 'height')
     }
 
@@ -29,7 +32,10 @@
 
   class PhysicalSize {
     constructor(width, height) {
-      this.type = 'Physical'
+      /** @type {'Physical'} */ this.type = 'Physical'
+      // Declared for the type check; the line below sets them.
+      /** @type {number} */ this.width
+      /** @type {number} */ this.height
       ;[this.width, this.height] = pair(width, height, 'width', 'height')
     }
 
@@ -49,6 +55,7 @@
   // A logical or physical size as a command argument: { Logical: {...} } or
   // { Physical: {...} }.
   class Size {
+    /** @param {LogicalSize | PhysicalSize} size */
     constructor(size) {
       this.size = size
     }
@@ -62,7 +69,10 @@
     }
 
     [SERIALIZE_TO_IPC_FN]() {
-      return { [this.size.type]: { width: this.size.width, height: this.size.height } }
+      // The key is the size's type, 'Logical' or 'Physical'.
+      return /** @type {ReturnType<Casement.Size['toJSON']>} */ ({
+        [this.size.type]: { width: this.size.width, height: this.size.height }
+      })
     }
 
     toJSON() {
@@ -72,7 +82,10 @@
 
   class LogicalPosition {
     constructor(x, y) {
-      this.type = 'Logical'
+      /** @type {'Logical'} */ this.type = 'Logical'
+      // Declared for the type check; the line below sets them.
+      /** @type {number} */ this.x
+      /** @type {number} */ this.y
       ;[this.x, this.y] = pair(x, y, 'x', 'y')
     }
 
@@ -91,7 +104,10 @@
 
   class PhysicalPosition {
     constructor(x, y) {
-      this.type = 'Physical'
+      /** @type {'Physical'} */ this.type = 'Physical'
+      // Declared for the type check; the line below sets them.
+      /** @type {number} */ this.x
+      /** @type {number} */ this.y
       ;[this.x, this.y] = pair(x, y, 'x', 'y')
     }
 
@@ -109,6 +125,7 @@
   }
 
   class Position {
+    /** @param {LogicalPosition | PhysicalPosition} position */
     constructor(position) {
       this.position = position
     }
@@ -122,7 +139,10 @@
     }
 
     [SERIALIZE_TO_IPC_FN]() {
-      return { [this.position.type]: { x: this.position.x, y: this.position.y } }
+      // The key is the position's type, 'Logical' or 'Physical'.
+      return /** @type {ReturnType<Casement.Position['toJSON']>} */ ({
+        [this.position.type]: { x: this.position.x, y: this.position.y }
+      })
     }
 
     toJSON() {

@@ -1,7 +1,7 @@
   // ---- menu ---------------------------------------------------------------
 
   const NativeIcon = Object.freeze(
-    Object.fromEntries(
+    /** @type {Casement.NativeIconTable} */ (Object.fromEntries(
       [
         'Add', 'Advanced', 'Bluetooth', 'Bookmarks', 'Caution', 'ColorPanel', 'ColumnView', 'Computer',
         'EnterFullScreen', 'Everyone', 'ExitFullScreen', 'FlowView', 'Folder', 'FolderBurnable', 'FolderSmart',
@@ -13,7 +13,7 @@
         'StatusUnavailable', 'StopProgressFreestanding', 'StopProgress', 'TrashEmpty', 'TrashFull', 'User',
         'UserAccounts', 'UserGroup', 'UserGuest'
       ].map((name) => [name, name])
-    )
+    ))
   )
 
   const itemReference = (item) => [item.rid, item.kind]

@@ -5,8 +5,11 @@
   // (the bundle runs in strict mode).
 
   function mockInternals() {
-    if (window.__CASEMENT_INTERNALS__ == null) window.__CASEMENT_INTERNALS__ = {}
-    if (window.__CASEMENT_EVENT_PLUGIN_INTERNALS__ == null) window.__CASEMENT_EVENT_PLUGIN_INTERNALS__ = {}
+    // Empty here; the mocks below fill in what they stand in for.
+    if (window.__CASEMENT_INTERNALS__ == null)
+      window.__CASEMENT_INTERNALS__ = /** @type {CasementInternals.Bridge} */ ({})
+    if (window.__CASEMENT_EVENT_PLUGIN_INTERNALS__ == null)
+      window.__CASEMENT_EVENT_PLUGIN_INTERNALS__ = /** @type {CasementInternals.EventPlugin} */ ({})
   }
 
   function mockIPC(handler, options) {
@@ -96,7 +99,7 @@
   }
 
   function clearMocks() {
-    const internals = window.__CASEMENT_INTERNALS__
+    const internals = /** @type {Partial<CasementInternals.Bridge>} */ (window.__CASEMENT_INTERNALS__)
     if (typeof internals === 'object' && internals !== null) {
       delete internals.invoke
       delete internals.transformCallback
@@ -106,7 +109,9 @@
       delete internals.convertFileSrc
       delete internals.metadata
     }
-    const eventInternals = window.__CASEMENT_EVENT_PLUGIN_INTERNALS__
+    const eventInternals = /** @type {Partial<CasementInternals.EventPlugin>} */ (
+      window.__CASEMENT_EVENT_PLUGIN_INTERNALS__
+    )
     if (typeof eventInternals === 'object' && eventInternals !== null) {
       delete eventInternals.unregisterListener
     }

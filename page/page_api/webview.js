@@ -6,6 +6,8 @@
       initialiseCreatable(this, label, options, () =>
         invoke('plugin:webview|create_webview', { windowLabel: window.label, options: { ...options, label } })
       )
+      // Declared for the type check; set above.
+      /** @type {string} */ this.label
     }
 
     static async getByLabel(label) {

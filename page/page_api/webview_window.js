@@ -1,8 +1,13 @@
   // ---- webviewWindow ------------------------------------------------------
 
   class WebviewWindow {
+    /**
+     * @param {string} label
+     * @param {Record<string, any>} [options]
+     */
     constructor(label, options = {}) {
       initialiseCreatable(this, label, options, () => {
+        /** @type {Record<string, any>} */
         const prepared = { ...options, label }
         if (options && options.parent !== undefined) prepared.parent = labelOf(options.parent)
         return invoke('plugin:webview|create_webview_window', { options: prepared })
@@ -40,7 +45,11 @@
     for (const Base of [Window, Webview]) {
       for (const name of Object.getOwnPropertyNames(Base.prototype)) {
         if (name === 'constructor' || Object.prototype.hasOwnProperty.call(WebviewWindow.prototype, name)) continue
-        Object.defineProperty(WebviewWindow.prototype, name, Object.getOwnPropertyDescriptor(Base.prototype, name))
+        Object.defineProperty(
+          WebviewWindow.prototype,
+          name,
+          /** @type {PropertyDescriptor} */ (Object.getOwnPropertyDescriptor(Base.prototype, name))
+        )
       }
     }
   }

@@ -11,14 +11,14 @@
   })
 
   const Effect = Object.freeze(
-    Object.fromEntries(
+    /** @type {Casement.EffectTable} */ (Object.fromEntries(
       [
         'AppearanceBased', 'Light', 'Dark', 'MediumLight', 'UltraDark', 'Titlebar', 'Selection', 'Menu',
         'Popover', 'Sidebar', 'HeaderView', 'Sheet', 'WindowBackground', 'HudWindow', 'FullScreenUI', 'Tooltip',
         'ContentBackground', 'UnderWindowBackground', 'UnderPageBackground', 'Mica', 'Blur', 'Acrylic',
         'Tabbed', 'TabbedDark', 'TabbedLight'
       ].map((name) => [name, name[0].toLowerCase() + name.slice(1)])
-    )
+    ))
   )
 
   class CloseRequestedEvent {
@@ -143,12 +143,22 @@
   }
 
   class Window {
+    /**
+     * @param {string} label
+     * @param {Record<string, any>} [options]
+     */
     constructor(label, options = {}) {
       initialiseCreatable(this, label, options, () => {
+        /** @type {Record<string, any>} */
         const prepared = { ...options, label }
         if (options && options.parent !== undefined) prepared.parent = labelOf(options.parent)
         return invoke('plugin:window|create', { options: prepared })
       })
+      // Declared for the type check: the label is set above, the members
+      // below the class.
+      /** @type {string} */ this.label
+      /** @type {Casement.EventEmitting['listen']} */ this.listen
+      /** @type {() => Promise<void>} */ this.destroy
     }
 
     static async getByLabel(label) {
@@ -284,6 +294,7 @@
   const windowPrototypeMembers = {}
   // Commands that take the label alone, by method name; some answers are
   // turned into dpi classes.
+  /** @type {Record<string, string | [string, typeof PhysicalPosition | typeof PhysicalSize]>} */
   const labelOnlyWindowCommands = {
     scaleFactor: 'scale_factor',
     innerPosition: ['inner_position', PhysicalPosition],
