@@ -2,7 +2,7 @@
 // same input read as the JSON value of an argument.
 
 #include "bridge/dispatch/json_reading.h"
-#include "bridge/modules/channel/channel_reference.h"
+#include "bridge/channel/channel_reference.h"
 
 #include <string>
 

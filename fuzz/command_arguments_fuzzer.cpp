@@ -5,14 +5,14 @@
 
 #include "bridge/dispatch/geometry_argument.h"
 #include "bridge/dispatch/json_reading.h"
-#include "bridge/modules/channel/channel_reference.h"
+#include "bridge/channel/channel_reference.h"
 #include "bridge/modules/event/event_name.h"
 #include "bridge/modules/event/event_target.h"
 #include "bridge/modules/image/byte_array.h"
 #include "bridge/modules/image/image_argument.h"
 #include "bridge/modules/menu/accelerator.h"
 #include "bridge/modules/menu/menu_item_kind.h"
-#include "bridge/modules/resources/resource_table.h"
+#include "bridge/resources/resource_table.h"
 #include "bridge/modules/window/window_options_reader.h"
 #include "command_call.h"
 

@@ -3,11 +3,11 @@
 // "items" list, as references and as icons.
 
 #include "bridge/dispatch/json_reading.h"
-#include "bridge/modules/channel/channel_data_queue.h"
-#include "bridge/modules/channel/page_channel.h"
+#include "bridge/channel/channel_data_queue.h"
+#include "bridge/channel/page_channel.h"
 #include "bridge/modules/menu/menu_node.h"
 #include "bridge/modules/menu/menu_options_reader.h"
-#include "bridge/modules/resources/resource_table.h"
+#include "bridge/resources/resource_table.h"
 #include "command_call.h"
 
 #include <array>

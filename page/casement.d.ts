@@ -1,5 +1,5 @@
 // Type declarations of the global page API that the shell installs in every
-// page as `window.__CASEMENT__` (see page_api.js, page_api_log.js and
+// page as `window.__CASEMENT__` (see page_api/*.js, page_api_log.js and
 // page_api_opener.js). Include this file in a front end's TypeScript project
 // to get completion and type errors for every module, class, enumeration and
 // command argument.

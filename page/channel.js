@@ -9,7 +9,9 @@
 // Messages may arrive out of order: the channel hands them to its handler in
 // index order and unregisters its receiver once every message before the end
 // marker has been handed over.
+/** @template [T=unknown] */
 class Channel {
+  /** @param {(response: T) => void} [onmessage] */
   constructor(onmessage) {
     const bridge = window.__CASEMENT_INTERNALS__
     let handler = typeof onmessage === 'function' ? onmessage : () => {}
@@ -61,8 +63,10 @@ class Channel {
 
     // The descriptors have no prototype, so nothing a page adds to
     // Object.prototype can turn into one of their fields.
+    // @ts-expect-error: a descriptor without a prototype, which TypeScript does not know
     Object.defineProperty(this, 'id', { __proto__: null, value: id, enumerable: true })
     Object.defineProperty(this, 'onmessage', {
+      // @ts-expect-error: as above
       __proto__: null,
       enumerable: true,
       get: () => handler,
@@ -70,6 +74,9 @@ class Channel {
         handler = replacement
       }
     })
+    // Declared for the type check; defined above.
+    /** @type {number} */ this.id
+    /** @type {(response: T) => void} */ this.onmessage
   }
 
   // The conversion hook: how the bridge writes this channel into a payload.

@@ -4,6 +4,7 @@
 //
 // Runs only when the global page API object exists, and adds the module to
 // it as the read-only member `log` (also kept in __CASEMENT_LOG_API__).
+/** @type {Casement.LogModule} */
 var __CASEMENT_LOG_API__
 if (window.__CASEMENT__) {
   __CASEMENT_LOG_API__ = (function () {

@@ -2,6 +2,7 @@
 // handlers and show items in their folders. Runs only when the global page
 // API object exists, and adds the module to it as the read-only member
 // `opener` (also kept in __CASEMENT_OPENER_API__).
+/** @type {Casement.OpenerModule} */
 var __CASEMENT_OPENER_API__
 if (window.__CASEMENT__) {
   __CASEMENT_OPENER_API__ = (function () {

@@ -1,19 +1,11 @@
 #include "shell/app.h"
-#include "bridge/modules/event/listener_table.h"
-#include "bridge/modules/event/shell_event.h"
-#include "bridge/modules/app/app_module.h"
-#include "bridge/modules/channel/channel_module.h"
+#include "bridge/modules/builtin_modules.h"
 #include "bridge/modules/event/event_module.h"
-#include "bridge/modules/image/image_module.h"
-#include "bridge/modules/menu/default_menu.h"
-#include "bridge/modules/menu/menu_module.h"
-#include "bridge/modules/path/path_module.h"
-#include "bridge/modules/resources/resources_module.h"
+#include "bridge/modules/event/shell_event.h"
 #include "bridge/scripts/module_page_scripts.h"
-#include "platform/known_folders.h"
-#include "bridge/modules/webview/webview_module.h"
-#include "bridge/modules/window/window_module.h"
 #include "bridge/scripts/startup_script_parts.h"
+#include "platform/known_folders.h"
+#include "platform/launcher.h"
 #include "shell/window_creation.h"
 
 namespace casement {
@@ -47,26 +39,28 @@ ErrorOr<std::unique_ptr<App>> App::create(std::unique_ptr<platform::Backend> bac
     };
 
     // The built-in modules in their fixed order, then the program's own.
-    bridge->register_module(std::make_shared<PathModule>(PathModuleEnvironment {
-        .flavor = host_path_flavor(),
-        .app_id = context.config.app_id,
-        .known_folder = platform::known_folder,
-        .resource_folder = platform::executable_folder(),
-    }));
-    bridge->register_module(std::make_shared<EventModule>(events));
-    bridge->register_module(std::make_shared<WindowModule>(*backend, window_services));
-    bridge->register_module(std::make_shared<WebviewModule>(*backend, window_services));
-    bridge->register_module(std::make_shared<AppModule>(context));
-    bridge->register_module(std::make_shared<ResourcesModule>(resources));
-    bridge->register_module(std::make_shared<ImageModule>(resources));
-    bridge->register_module(
-        std::make_shared<MenuModule>(resources, bridge->parked_payloads(), backend->menus(), about_app_metadata(context)));
-    bridge->register_module(std::make_shared<ChannelModule>(bridge->parked_payloads()));
-    for (auto& module : program_modules)
+    auto modules = builtin_modules(BuiltinModuleServices {
+        .backend = *backend,
+        .context = context,
+        .path = PathModuleEnvironment {
+            .flavor = host_path_flavor(),
+            .app_id = context.config.app_id,
+            .known_folder = platform::known_folder,
+            .resource_folder = platform::executable_folder(),
+        },
+        .windows = window_services,
+        .events = events,
+        .resources = resources,
+        .parked_payloads = bridge->parked_payloads(),
+        .launcher = platform::make_launcher(),
+    });
+    modules.insert(modules.end(), program_modules.begin(), program_modules.end());
+    for (auto const& module : modules)
         bridge->register_module(module);
 
-    // Page scripts of the modules: the program's first, then the built-in ones.
-    for (auto const& module : program_modules) {
+    // Page scripts: the modules' own, in registration order, then those of
+    // the path and event modules, the drag regions' and the page API.
+    for (auto const& module : modules) {
         if (auto script = module->page_script())
             scripts.add_module_script(*script);
     }

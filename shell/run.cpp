@@ -1,8 +1,6 @@
 #include "shell/run.h"
 #include "base/fatal.h"
-#include "bridge/modules/opener/opener_module.h"
 #include "platform/app_identity.h"
-#include "platform/launcher.h"
 #include "shell/app_builder.h"
 
 #include <cstdio>
@@ -55,7 +53,6 @@ void run()
     // the identity the process has by then.
     platform::set_application_identity(build_values().app_id);
     auto builder = unwrap_or_abort(AppBuilder::create_default(platform::fill_random), "unable to draw the invocation key");
-    builder.register_module(std::make_shared<OpenerModule>(/* link_click_script */ true, platform::make_launcher()));
     builder.setup([](App&) -> ErrorOr<void> { return {}; });
 
     auto assets = unwrap_or_abort(EmbeddedAssetStore::create(build_values().front_end()), "the embedded asset table is malformed");

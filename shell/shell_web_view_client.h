@@ -7,7 +7,7 @@
 #include "base/byte_budget.h"
 #include "bridge/modules/event/listener_table.h"
 #include "bridge/dispatch/page_bridge.h"
-#include "bridge/modules/resources/resource_table.h"
+#include "bridge/resources/resource_table.h"
 #include "context/assets/local_asset_handler.h"
 #include "platform/platform.h"
 #include "shell/engine_recovery.h"

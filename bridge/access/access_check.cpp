@@ -1,6 +1,6 @@
 #include "bridge/access/access_check.h"
 
-#include "bridge/modules/channel/channel_names.h"
+#include "bridge/channel/channel_names.h"
 #include "bridge/transport/command_address.h"
 
 namespace casement {

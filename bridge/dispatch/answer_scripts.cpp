@@ -1,6 +1,6 @@
 #include "bridge/dispatch/answer_scripts.h"
 
-#include "bridge/modules/channel/channel_names.h"
+#include "bridge/channel/channel_names.h"
 #include "bridge/dispatch/json_embedding.h"
 
 namespace casement {

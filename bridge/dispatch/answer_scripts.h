@@ -3,7 +3,7 @@
 // Answers delivered as scripts evaluated in the page: the page bridge
 // object's runCallback called with a callback id and the data.
 
-#include "bridge/modules/channel/page_channel.h"
+#include "bridge/channel/page_channel.h"
 #include "bridge/dispatch/invocation.h"
 
 #include <string>

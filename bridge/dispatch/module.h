@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace casement {
 
@@ -39,6 +40,8 @@ public:
     // Must be callable from any thread; commands must outlive the module's
     // registration in the bridge.
     virtual ModuleCommand const* find_command(std::string_view) const { return nullptr; }
+    // The names of the commands it serves, in name order: what find_command finds.
+    virtual std::vector<std::string_view> command_names() const { return {}; }
     // A script the module adds to every page, if any.
     virtual std::optional<std::string_view> page_script() const { return std::nullopt; }
 };
@@ -58,6 +61,14 @@ public:
     {
         auto it = m_commands.find(name);
         return it == m_commands.end() ? nullptr : &it->second;
+    }
+
+    std::vector<std::string_view> names() const
+    {
+        std::vector<std::string_view> names;
+        for (auto const& [name, command] : m_commands)
+            names.push_back(name);
+        return names;
     }
 
 private:

@@ -16,7 +16,7 @@
 #include "base/url.h"
 #include "bridge/access/access_check.h"
 #include "bridge/dispatch/caller_context.h"
-#include "bridge/modules/channel/channel_data_queue.h"
+#include "bridge/channel/channel_data_queue.h"
 #include "bridge/transport/custom_protocol.h"
 #include "bridge/dispatch/invocation.h"
 #include "bridge/transport/invocation_key.h"

@@ -1,6 +1,6 @@
 #include "bridge/scripts/startup_script_parts.h"
 
-#include "bridge/modules/channel/channel_names.h"
+#include "bridge/channel/channel_names.h"
 #include "bridge/dispatch/json_embedding.h"
 #include "bridge/scripts/template.h"
 #include "page/embedded_page_scripts.h"

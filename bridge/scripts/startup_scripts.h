@@ -24,10 +24,6 @@ namespace casement {
 
 struct StartupScript {
     std::string text;
-    // Meant for the top-level document only. Every script of the list
-    // carries the mark; a web view that cannot honour it runs the script in
-    // every frame.
-    bool top_level_only = true;
 };
 
 // What every web view of the run shares.

@@ -3,7 +3,7 @@
 //
 //   {
 //     "invoke_key": "<the key filled in>",
-//     "scripts": [{ "text": ..., "top_level_only": true }, ...],  // window and web view "main"
+//     "scripts": [{ "text": ... }, ...],                          // window and web view "main"
 //     "odd_label_scripts": [...],                                  // labels that need escaping
 //     "page_api_scripts": [...],  // main window with the path and event module scripts and the page API
 //     "parts": { "<name>": "<filled script text>", ... }
@@ -30,7 +30,7 @@ nlohmann::json script_list_json(std::vector<casement::StartupScript> const& scri
 {
     auto list = nlohmann::json::array();
     for (auto const& script : scripts)
-        list.push_back({ { "text", script.text }, { "top_level_only", script.top_level_only } });
+        list.push_back({ { "text", script.text } });
     return list;
 }
 

@@ -14,10 +14,6 @@ function assertLocked(object, name) {
   assert.equal(descriptor.configurable, false, `${name} is not configurable`)
 }
 
-test('every script of the list is meant for the top-level document only', () => {
-  for (const script of scripts().scripts) assert.equal(script.top_level_only, true)
-})
-
 test('the in-shell marker is true and locked, the bridge binding too', () => {
   const page = createMainPage()
   assert.equal(page.run('isCasement'), true)

@@ -3,10 +3,10 @@
 // open resources, each against its own budget; and that budget itself.
 
 #include "base/byte_budget.h"
-#include "bridge/modules/channel/channel_data_queue.h"
+#include "bridge/channel/channel_data_queue.h"
 #include "bridge/modules/event/listener_table.h"
 #include "bridge/modules/image/image.h"
-#include "bridge/modules/resources/resource_table.h"
+#include "bridge/resources/resource_table.h"
 
 #include "bridge_test_support.h"
 #include "fake_page_script_sink.h"

@@ -1,4 +1,4 @@
-#include "bridge/modules/channel/fetch_command.h"
+#include "bridge/channel/fetch_command.h"
 #include "channel_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Parked payloads of pages at the program's own local origin, whose custom
 // scheme has an opaque origin by the URL standard.
 
-#include "bridge/modules/channel/channel_names.h"
-#include "bridge/modules/channel/fetch_command.h"
+#include "bridge/channel/channel_names.h"
+#include "bridge/channel/fetch_command.h"
 #include "channel_test_support.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // Shared set-up of the page channel tests: one page, one table of parked
 // payloads, and helpers that read what the delivery scripts carry.
 
-#include "bridge/modules/channel/channel_data_queue.h"
-#include "bridge/modules/channel/page_channel.h"
+#include "bridge/channel/channel_data_queue.h"
+#include "bridge/channel/page_channel.h"
 #include "fake_page_script_sink.h"
 
 #include <cstdint>

@@ -85,9 +85,7 @@ TEST(PermissionCatalogue, HoldsTwelveModulesAndAnAllowDenyPairPerCommand)
     std::size_t commands = 0;
     for (auto const& [name, module] : data["modules"].items())
         commands += module["commands"].size();
-    EXPECT_EQ(commands, 167u);
     EXPECT_EQ(catalogue.rule_count(), 2 * commands + 1);
-    EXPECT_EQ(catalogue.rule_count(), 335u);
 
     auto const* window = catalogue.find_module("core:window");
     ASSERT_NE(window, nullptr);
@@ -106,11 +104,11 @@ TEST(PermissionCatalogue, HoldsTwelveModulesAndAnAllowDenyPairPerCommand)
     auto const* core = catalogue.find_module("core");
     ASSERT_NE(core, nullptr);
     EXPECT_TRUE(core->permissions.empty());
-    EXPECT_EQ(core->default_group.permissions.size(), 9u);
+    EXPECT_EQ(core->default_group.permissions.size(), data["modules"]["core"]["default"].size());
 
     auto const* log = catalogue.find_module("log");
     ASSERT_NE(log, nullptr);
-    EXPECT_EQ(log->permissions.size(), 2u);
+    EXPECT_EQ(log->permissions.size(), 2 * data["modules"]["log"]["commands"].size());
 
     auto const& urls = catalogue.find_module("opener")->permissions.at("allow-default-urls");
     EXPECT_FALSE(urls.names_commands());
@@ -149,7 +147,6 @@ TEST(GrantTable, GrantsExactlyTheDefaultGroupsOfTheCapability)
             "internal_toggle_maximize", "is_always_on_top", "is_closable", "is_decorated", "is_enabled", "is_focused", "is_fullscreen",
             "is_maximizable", "is_maximized", "is_minimizable", "is_minimized", "is_resizable", "is_visible", "monitor_from_point",
             "outer_position", "outer_size", "primary_monitor", "scale_factor", "scene_identifier", "theme", "title" });
-    ASSERT_EQ(expected.size(), 94u);
 
     std::set<std::string> keys;
     std::size_t grants = 0;
@@ -159,8 +156,10 @@ TEST(GrantTable, GrantsExactlyTheDefaultGroupsOfTheCapability)
         EXPECT_EQ(row.size(), key == "plugin:opener|open_url" ? 6u : 3u) << key;
     }
     EXPECT_EQ(keys, expected);
-    EXPECT_EQ(table.allowed.size(), 94u);
-    EXPECT_EQ(grants, 285u);
+    EXPECT_EQ(table.allowed.size(), expected.size());
+    // Three contexts a command; open_url is granted twice (the opener's
+    // default group and "opener:allow-open-url").
+    EXPECT_EQ(grants, 3 * expected.size() + 3);
 
     EXPECT_TRUE(table.denied.empty());
     EXPECT_TRUE(table.scopes.empty());

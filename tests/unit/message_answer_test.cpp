@@ -1,6 +1,6 @@
 #include "bridge/dispatch/answer_scripts.h"
-#include "bridge/modules/channel/channel_names.h"
-#include "bridge/modules/channel/fetch_command.h"
+#include "bridge/channel/channel_names.h"
+#include "bridge/channel/fetch_command.h"
 #include "bridge/dispatch/json_embedding.h"
 #include "channel_test_support.h"
 

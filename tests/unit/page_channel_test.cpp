@@ -1,6 +1,6 @@
-#include "bridge/modules/channel/fetch_command.h"
+#include "bridge/channel/fetch_command.h"
 #include "bridge/dispatch/json_embedding.h"
-#include "bridge/modules/channel/page_channel.h"
+#include "bridge/channel/page_channel.h"
 #include "channel_test_support.h"
 
 #include <gtest/gtest.h>

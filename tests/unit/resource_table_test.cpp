@@ -1,4 +1,4 @@
-#include "bridge/modules/resources/resource_table.h"
+#include "bridge/resources/resource_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "bridge/modules/channel/channel_names.h"
+#include "bridge/channel/channel_names.h"
 #include "bridge/transport/invocation_key.h"
 #include "bridge/scripts/startup_script_parts.h"
 #include "bridge/scripts/startup_scripts.h"
@@ -169,10 +169,8 @@ TEST(StartupScripts, ListIsInInstallationOrder)
         "own();",
     };
     ASSERT_EQ(scripts.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
+    for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(scripts[i].text, expected[i]) << "script " << i;
-        EXPECT_TRUE(scripts[i].top_level_only) << "script " << i;
-    }
 }
 
 TEST(StartupScripts, MainInitRunsItsPartsInOrder)

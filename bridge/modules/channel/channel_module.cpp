@@ -1,6 +1,6 @@
 #include "bridge/modules/channel/channel_module.h"
-#include "bridge/modules/channel/channel_names.h"
-#include "bridge/modules/channel/fetch_command.h"
+#include "bridge/channel/channel_names.h"
+#include "bridge/channel/fetch_command.h"
 
 namespace casement {
 

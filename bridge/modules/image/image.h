@@ -7,7 +7,7 @@
 // resource bytes.
 
 #include "base/error.h"
-#include "bridge/modules/resources/resource_table.h"
+#include "bridge/resources/resource_table.h"
 
 #include <cstdint>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "base/error.h"
 #include "bridge/dispatch/command_call.h"
 #include "bridge/modules/image/image.h"
-#include "bridge/modules/resources/resource_table.h"
+#include "bridge/resources/resource_table.h"
 
 #include <memory>
 #include <nlohmann/json.hpp>

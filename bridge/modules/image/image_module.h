@@ -5,7 +5,7 @@
 // would decode always fail.
 
 #include "bridge/dispatch/module.h"
-#include "bridge/modules/resources/resource_table.h"
+#include "bridge/resources/resource_table.h"
 
 #include <memory>
 
@@ -17,6 +17,7 @@ public:
 
     std::string_view name() const override { return "image"; }
     ModuleCommand const* find_command(std::string_view command) const override { return m_commands.find(command); }
+    std::vector<std::string_view> command_names() const override { return m_commands.names(); }
 
 private:
     CommandTable m_commands;

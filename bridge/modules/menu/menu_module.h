@@ -12,9 +12,9 @@
 // set_as_help_menu_for_nsapp name menu roles of another system and do
 // nothing here beyond checking their menu.
 
-#include "bridge/modules/channel/channel_data_queue.h"
+#include "bridge/channel/channel_data_queue.h"
 #include "bridge/dispatch/module.h"
-#include "bridge/modules/resources/resource_table.h"
+#include "bridge/resources/resource_table.h"
 #include "platform/native_menu.h"
 
 #include <memory>
@@ -34,6 +34,7 @@ public:
 
     std::string_view name() const override { return "menu"; }
     ModuleCommand const* find_command(std::string_view command) const override { return m_commands.find(command); }
+    std::vector<std::string_view> command_names() const override { return m_commands.names(); }
 
     class State;
 

@@ -13,9 +13,9 @@
 // Not thread-safe: the menu module guards every node with one lock.
 
 #include "base/error.h"
-#include "bridge/modules/channel/page_channel.h"
+#include "bridge/channel/page_channel.h"
 #include "bridge/modules/menu/menu_item_kind.h"
-#include "bridge/modules/resources/resource_table.h"
+#include "bridge/resources/resource_table.h"
 #include "platform/native_menu.h"
 
 #include <memory>

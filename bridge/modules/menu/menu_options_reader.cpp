@@ -1,6 +1,6 @@
 #include "bridge/modules/menu/menu_options_reader.h"
 
-#include "bridge/modules/channel/channel_reference.h"
+#include "bridge/channel/channel_reference.h"
 #include "bridge/dispatch/json_reading.h"
 #include "bridge/modules/menu/accelerator.h"
 #include "bridge/modules/menu/native_icon.h"

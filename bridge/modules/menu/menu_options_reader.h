@@ -13,10 +13,10 @@
 // Members that do not apply to the item's kind are ignored.
 
 #include "base/error.h"
-#include "bridge/modules/channel/page_channel.h"
+#include "bridge/channel/page_channel.h"
 #include "bridge/dispatch/command_call.h"
 #include "bridge/modules/menu/menu_node.h"
-#include "bridge/modules/resources/resource_table.h"
+#include "bridge/resources/resource_table.h"
 #include "platform/native_menu.h"
 
 #include <functional>

@@ -36,6 +36,7 @@ public:
 
     std::string_view name() const override { return "opener"; }
     ModuleCommand const* find_command(std::string_view command) const override { return m_commands.find(command); }
+    std::vector<std::string_view> command_names() const override { return m_commands.names(); }
 
     // Whether every page gets the script that sends outward link clicks to
     // the default handler.

@@ -10,7 +10,7 @@
 #include "base/error.h"
 #include "base/url.h"
 #include "bridge/dispatch/module.h"
-#include "bridge/modules/resources/resource_table.h"
+#include "bridge/resources/resource_table.h"
 #include "context/window_config.h"
 #include "platform/platform.h"
 

@@ -18,6 +18,7 @@ public:
     WindowModule(platform::Backend&, WindowChangeServices const&);
     std::string_view name() const override { return "window"; }
     ModuleCommand const* find_command(std::string_view command) const override { return m_commands.find(command); }
+    std::vector<std::string_view> command_names() const override { return m_commands.names(); }
 
 private:
     CommandTable m_commands;

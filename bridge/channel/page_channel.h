@@ -11,7 +11,7 @@
 // The channel that carries one call's result on the message transport sends
 // its payload unwrapped and has no end marker.
 
-#include "bridge/modules/channel/channel_data_queue.h"
+#include "bridge/channel/channel_data_queue.h"
 #include "bridge/dispatch/invocation.h"
 #include "bridge/dispatch/page_script_sink.h"
 

@@ -1,7 +1,7 @@
-#include "bridge/modules/channel/page_channel.h"
+#include "bridge/channel/page_channel.h"
 
 #include "bridge/dispatch/answer_scripts.h"
-#include "bridge/modules/channel/channel_names.h"
+#include "bridge/channel/channel_names.h"
 #include "bridge/dispatch/json_embedding.h"
 
 #include <atomic>

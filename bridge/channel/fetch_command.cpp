@@ -1,6 +1,6 @@
-#include "bridge/modules/channel/fetch_command.h"
+#include "bridge/channel/fetch_command.h"
 
-#include "bridge/modules/channel/channel_names.h"
+#include "bridge/channel/channel_names.h"
 #include "base/decimal_u32.h"
 
 namespace casement {

@@ -1,4 +1,4 @@
-#include "bridge/modules/channel/channel_reference.h"
+#include "bridge/channel/channel_reference.h"
 
 #include "base/decimal_u32.h"
 

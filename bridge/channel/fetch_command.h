@@ -5,7 +5,7 @@
 // ever given to the page it was parked for, and only once.
 
 #include "base/error.h"
-#include "bridge/modules/channel/channel_data_queue.h"
+#include "bridge/channel/channel_data_queue.h"
 #include "bridge/dispatch/invocation.h"
 
 #include <cstdint>

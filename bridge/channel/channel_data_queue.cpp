@@ -1,4 +1,4 @@
-#include "bridge/modules/channel/channel_data_queue.h"
+#include "bridge/channel/channel_data_queue.h"
 
 #include "bridge/transport/origin_classifier.h"
 
