@@ -108,7 +108,6 @@ protected:
     });
 };
 
-} // namespace
 
 TEST_F(BuiltinModules, AreTheTenModulesInTheirFixedOrder)
 {
@@ -166,3 +165,5 @@ TEST_F(BuiltinModules, AnswerEveryUnservedCommandAsListed)
         EXPECT_EQ(answer.error(), command.answer) << command.key;
     }
 }
+
+} // namespace
