@@ -1,8 +1,9 @@
 #include "bridge/scripts/startup_script_parts.h"
 
 #include "bridge/modules/channel/channel_names.h"
-#include "bridge/dispatch/json_embedding.h"
-#include "bridge/scripts/template.h"
+#include "context/scripts/json_embedding.h"
+#include "context/scripts/script_template.h"
+#include "context/scripts/split_template.h"
 #include "page/embedded_page_scripts.h"
 #include "platform/platform.h"
 
@@ -101,7 +102,8 @@ ErrorOr<std::string> build_main_init_script(MainInitSettings const& settings)
 
 std::string wrap_module_script(std::string_view script)
 {
-    return "(function () { " + std::string(script) + " })();";
+    static SplitTemplate const wrapper = SplitTemplate::of_embedded(page_scripts::module_wrapper(), { "script" });
+    return wrapper.fill({ script });
 }
 
 std::string_view channel_class_script()

@@ -2,7 +2,7 @@
 #include "bridge/transport/invocation_key.h"
 #include "bridge/scripts/startup_script_parts.h"
 #include "bridge/scripts/startup_scripts.h"
-#include "bridge/scripts/template.h"
+#include "context/scripts/script_template.h"
 #include "bridge/transport/wire_names.h"
 #include "page/embedded_page_scripts.h"
 
