@@ -484,12 +484,12 @@
     }
     if (given && 'headers' in options) {
       try {
-        result.headers = headerRecord(options.headers)
+        result.__WIRE_options_headers_member__ = headerRecord(options.headers)
       } catch (_) {
         // Left as given; the native side answers with the invalid entry.
       }
     }
-    result.customProtocolIpcBlocked = customProtocolFailed
+    result.__WIRE_options_protocol_blocked_member__ = customProtocolFailed
     return result
   }
 

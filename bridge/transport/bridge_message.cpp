@@ -82,7 +82,7 @@ ErrorOr<HeaderMap> read_headers(nlohmann::json const& headers)
     if (headers.is_null())
         return map;
     if (!headers.is_object())
-        return wrong_type("headers", "an object", headers);
+        return wrong_type(wire::options_headers_member, "an object", headers);
     for (auto const& [name, value] : headers.items()) {
         bool valid = value.is_string() && is_valid_header_name(name) && is_valid_header_value(value.get_ref<std::string const&>());
         if (!valid) {
@@ -102,11 +102,11 @@ ErrorOr<void> read_options(nlohmann::json const& message, BridgeMessage& into)
     if (!it->is_object())
         return wrong_type(wire::message_options_member, "an object or null", *it);
 
-    if (auto headers = it->find("headers"); headers != it->end())
+    if (auto headers = it->find(wire::options_headers_member); headers != it->end())
         into.headers = TRY(read_headers(*headers));
-    if (auto blocked = it->find("customProtocolIpcBlocked"); blocked != it->end() && !blocked->is_null()) {
+    if (auto blocked = it->find(wire::options_protocol_blocked_member); blocked != it->end() && !blocked->is_null()) {
         if (!blocked->is_boolean())
-            return wrong_type("customProtocolIpcBlocked", "a boolean", *blocked);
+            return wrong_type(wire::options_protocol_blocked_member, "a boolean", *blocked);
         into.custom_protocol_ipc_blocked = blocked->get<bool>();
     }
     return {};

@@ -21,6 +21,7 @@
 #include "context/scripts/endpoint_scripts.h"
 #include "bridge/modules/event/event_scripts.h"
 #include "bridge/dispatch/answer_scripts.h"
+#include "page/embedded_page_scripts.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -84,6 +85,7 @@ ErrorOr<nlohmann::json> dump()
     parts["page_api"] = page_api[0];
     parts["page_api_log"] = page_api[1];
     parts["page_api_opener"] = page_api[2];
+    parts["opener_link_click"] = casement::page_scripts::opener_link_click();
     // What the backends install ahead of the start-up scripts.
     parts["relay"] = casement::relay_script(key_text, casement::platform::kMaxPageMessageBytes);
     parts["relayed_message_endpoint"] = casement::relayed_message_endpoint_script(casement::platform::kMaxPageMessageBytes);
