@@ -47,10 +47,12 @@
   })()
   const processIpcMessage = __RAW_process_ipc_message_fn__
   const osName = __TEMPLATE_os_name__
-  const fetchChannelDataCommand = __TEMPLATE_fetch_channel_data_command__
+  const fetchChannelDataCommand = '__WIRE_fetch_channel_data_command_key__'
   // { call, answer }: the event types of the relay that carries calls; null
   // where the web view has none.
-  const replyEvents = __TEMPLATE_reply_events__
+  const replyEvents = __TEMPLATE_relay_carries_calls__
+    ? { call: '__WIRE_call_event__', answer: '__WIRE_answer_event__' }
+    : null
   // Whether posted messages carry the key: not where the engine itself names
   // the document behind every message (WebView2).
   const postedMessagesCarryKey = __TEMPLATE_posted_messages_keyed__
