@@ -3,7 +3,7 @@
 //
 // The channel registers its receiver as a lasting callback; its id is that
 // callback's id. Passed as a command argument, the channel travels as its
-// channel reference "__CHANNEL__:<id>". The native side numbers every message
+// channel reference "__WIRE_channel_reference_prefix__<id>". The native side numbers every message
 // it sends ({ message, index }) and, when it lets the channel go, sends an end
 // marker ({ end: true, index }) whose index is the number of messages sent.
 // Messages may arrive out of order: the channel hands them to its handler in
@@ -13,7 +13,7 @@
 class Channel {
   /** @param {(response: T) => void} [onmessage] */
   constructor(onmessage) {
-    const bridge = window.__CASEMENT_INTERNALS__
+    const bridge = window.__WIRE_bridge_object__
     let handler = typeof onmessage === 'function' ? onmessage : () => {}
     let nextIndex = 0
     let endIndex
@@ -81,7 +81,7 @@ class Channel {
 
   // The conversion hook: how the bridge writes this channel into a payload.
   __CASEMENT_TO_IPC_KEY__() {
-    return `__CHANNEL__:${this.id}`
+    return `__WIRE_channel_reference_prefix__${this.id}`
   }
 
   toJSON() {

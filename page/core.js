@@ -19,7 +19,7 @@
   // bound function needs no property lookup when it is called.
   const uncurryThis = Function.prototype.bind.bind(Function.prototype.call)
 
-  const bridge = window.__CASEMENT_INTERNALS__
+  const bridge = window.__WIRE_bridge_object__
   const encode = encodeURIComponent
   const fillRandom = crypto.getRandomValues.bind(crypto)
   const Uint32ArrayConstructor = Uint32Array

@@ -40,7 +40,7 @@ if (osName !== 'macos') {
     event.preventDefault()
     event.stopImmediatePropagation()
     const command = event.detail === 2 ? 'plugin:window|internal_toggle_maximize' : 'plugin:window|start_dragging'
-    window.__CASEMENT_INTERNALS__.invoke(command)
+    window.__WIRE_bridge_object__.invoke(command)
   })
 } else {
   // On macOS the window maximises when a double click is released without
@@ -51,14 +51,14 @@ if (osName !== 'macos') {
     event.preventDefault()
     event.stopImmediatePropagation()
     if (event.detail === 1) {
-      window.__CASEMENT_INTERNALS__.invoke('plugin:window|start_dragging')
+      window.__WIRE_bridge_object__.invoke('plugin:window|start_dragging')
     } else {
       pressed = { x: event.clientX, y: event.clientY }
     }
   })
   document.addEventListener('mouseup', (event) => {
     if (pressed && event.button === 0 && event.detail === 2 && event.clientX === pressed.x && event.clientY === pressed.y) {
-      window.__CASEMENT_INTERNALS__.invoke('plugin:window|internal_toggle_maximize')
+      window.__WIRE_bridge_object__.invoke('plugin:window|internal_toggle_maximize')
     }
     pressed = null
   })

@@ -7,10 +7,10 @@
 ;(function () {
   'use strict'
 
-  const bridge = window.__CASEMENT_INTERNALS__
+  const bridge = window.__WIRE_bridge_object__
 
   function deliverEvent(eventData, ids) {
-    const registry = window['__internal_unstable_listeners_object_id__']
+    const registry = window['__WIRE_listener_registry__']
     const listeners = registry && registry[eventData.event]
     if (!listeners) {
       return
@@ -27,7 +27,7 @@
     }
   }
 
-  Object.defineProperty(window, '__internal_unstable_listeners_function_id__', {
+  Object.defineProperty(window, '__WIRE_event_delivery_function__', {
     value: deliverEvent
   })
 })()

@@ -3,7 +3,7 @@
 ;(function () {
   'use strict'
 
-  Object.defineProperty(window.__CASEMENT_INTERNALS__, 'metadata', {
+  Object.defineProperty(window.__WIRE_bridge_object__, 'metadata', {
     value: {
       currentWindow: { label: __RAW_window_label__ },
       currentWebview: { label: __RAW_webview_label__ }

@@ -9,8 +9,8 @@
 
   Object.defineProperty(window, 'isCasement', { value: true })
 
-  if (!('__CASEMENT_INTERNALS__' in window)) {
-    Object.defineProperty(window, '__CASEMENT_INTERNALS__', {
+  if (!('__WIRE_bridge_object__' in window)) {
+    Object.defineProperty(window, '__WIRE_bridge_object__', {
       value: { plugins: {} }
     })
   }

@@ -13,7 +13,7 @@
 // Installed wrapped in a function of its own, after the bridge's invoke.
 'use strict'
 
-const bridge = window.__CASEMENT_INTERNALS__
+const bridge = window.__WIRE_bridge_object__
 const UrlConstructor = URL
 const outwardProtocols = ['http:', 'https:', 'mailto:', 'tel:']
 

@@ -13,7 +13,7 @@
     return Object.freeze(object)
   }
 
-  Object.defineProperty(window.__CASEMENT_INTERNALS__, '__CASEMENT_PATTERN__', {
+  Object.defineProperty(window.__WIRE_bridge_object__, '__CASEMENT_PATTERN__', {
     value: deepFreeze(__TEMPLATE_pattern__)
   })
 })()

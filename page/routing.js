@@ -13,7 +13,7 @@
 
   const isolationOrigin = __TEMPLATE_isolation_origin__
 
-  const bridge = window.__CASEMENT_INTERNALS__
+  const bridge = window.__WIRE_bridge_object__
   const patternRecord = bridge.__CASEMENT_PATTERN__
   const pattern = patternRecord ? patternRecord.pattern : undefined
   const logError = console.error.bind(console)

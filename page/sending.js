@@ -47,10 +47,12 @@
   })()
   const processIpcMessage = __RAW_process_ipc_message_fn__
   const osName = __TEMPLATE_os_name__
-  const fetchChannelDataCommand = __TEMPLATE_fetch_channel_data_command__
+  const fetchChannelDataCommand = '__WIRE_fetch_channel_data_command_key__'
   // { call, answer }: the event types of the relay that carries calls; null
   // where the web view has none.
-  const replyEvents = __TEMPLATE_reply_events__
+  const replyEvents = __TEMPLATE_relay_carries_calls__
+    ? { call: '__WIRE_call_event__', answer: '__WIRE_answer_event__' }
+    : null
   // Whether posted messages carry the key: not where the engine itself names
   // the document behind every message (WebView2).
   const postedMessagesCarryKey = __TEMPLATE_posted_messages_keyed__
@@ -66,7 +68,7 @@
   const getterOf = (prototype, name) =>
     uncurryThis(Object.getOwnPropertyDescriptor(prototype, name).get)
 
-  const bridge = window.__CASEMENT_INTERNALS__
+  const bridge = window.__WIRE_bridge_object__
   const createObject = Object.create
   const assign = Object.assign
   const plainRecord = processIpcMessage.plainRecord
@@ -103,12 +105,18 @@
 
   // Headers that the bridge sets itself; same-named entries of the call's
   // options give way to them. Header names arrive here in lower case.
+  const bridgeHeaders = [
+    'content-type',
+    '__WIRE_callback_header__'.toLowerCase(),
+    '__WIRE_error_header__'.toLowerCase(),
+    '__WIRE_invoke_key_header__'.toLowerCase()
+  ]
   function isBridgeHeader(name) {
     return (
-      name === 'content-type' ||
-      name === 'casement-callback' ||
-      name === 'casement-error' ||
-      name === 'casement-invoke-key'
+      name === bridgeHeaders[0] ||
+      name === bridgeHeaders[1] ||
+      name === bridgeHeaders[2] ||
+      name === bridgeHeaders[3]
     )
   }
 
@@ -160,7 +168,7 @@
       if (answer[0] === 403 && answer[1] === null) {
         return
       }
-      const id = answer[1] === 'ok' ? call.callback : call.error
+      const id = answer[1] === '__WIRE_response_ok__' ? call.callback : call.error
       let data = answer[3]
       if (answer[2] === 'application/json') {
         try {
@@ -357,8 +365,8 @@
       }
     }
     headers['Content-Type'] = encoded.contentType
-    headers['Casement-Callback'] = `${call.callback}`
-    headers['Casement-Error'] = `${call.error}`
+    headers['__WIRE_callback_header__'] = `${call.callback}`
+    headers['__WIRE_error_header__'] = `${call.error}`
     return headers
   }
 
@@ -366,7 +374,7 @@
     // The options' headers are read before the key is added, so no page code
     // runs while the record holds it.
     const headers = requestHeaders(call, encoded)
-    headers['Casement-Invoke-Key'] = invokeKey
+    headers['__WIRE_invoke_key_header__'] = invokeKey
 
     const init = createObject(null)
     init.method = 'POST'
@@ -379,7 +387,7 @@
   function readAnswer(call, response) {
     const headers = responseHeaders(response)
     const id =
-      headersGet(headers, 'Casement-Response') === 'ok'
+      headersGet(headers, '__WIRE_response_kind_header__') === '__WIRE_response_ok__'
         ? call.callback
         : call.error
     const contentType = headersGet(headers, 'Content-Type') || ''
@@ -434,7 +442,7 @@
         // key with 403 and no response kind: that call is never answered.
         if (
           responseStatus(response) === 403 &&
-          headersGet(responseHeaders(response), 'Casement-Response') === null
+          headersGet(responseHeaders(response), '__WIRE_response_kind_header__') === null
         ) {
           return
         }
@@ -478,22 +486,22 @@
     }
     if (given && 'headers' in options) {
       try {
-        result.headers = headerRecord(options.headers)
+        result.__WIRE_options_headers_member__ = headerRecord(options.headers)
       } catch (_) {
         // Left as given; the native side answers with the invalid entry.
       }
     }
-    result.customProtocolIpcBlocked = customProtocolFailed
+    result.__WIRE_options_protocol_blocked_member__ = customProtocolFailed
     return result
   }
 
   function messageText(call) {
     const record = plainRecord()
-    record.cmd = call.cmd
-    record.callback = call.callback
-    record.error = call.error
-    record.options = messageOptions(call.options)
-    record.payload = call.payload
+    record.__WIRE_message_command_member__ = call.cmd
+    record.__WIRE_message_callback_member__ = call.callback
+    record.__WIRE_message_error_member__ = call.error
+    record.__WIRE_message_options_member__ = messageOptions(call.options)
+    record.__WIRE_message_payload_member__ = call.payload
     // An object always comes out as JSON text ending in "}". The key is
     // spliced in afterwards, so that it never passes the serialiser, whose
     // conversions run page code.
@@ -505,7 +513,7 @@
     }
     return (
       stringSlice(text, 0, -1) +
-      ',"__CASEMENT_INVOKE_KEY__":' +
+      ',"__WIRE_invoke_key_member__":' +
       stringify(invokeKey) +
       '}'
     )

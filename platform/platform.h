@@ -11,6 +11,7 @@
 #include "platform/geometry.h"
 #include "platform/native_menu.h"
 #include "platform/window_change.h"
+#include "page/wire_format.h"
 
 #include <chrono>
 #include <cstdint>
@@ -78,8 +79,8 @@ using CallReplier = std::function<void(CallReply)>;
 // request, adding the invocation key); an answer's is [token, reply], where
 // the reply is [success, JSON text] or the request's answer, or null when the
 // call is answered another way (by a script) or not at all.
-inline constexpr std::string_view kCallEventType = "casement-ipc-call";
-inline constexpr std::string_view kAnswerEventType = "casement-ipc-answer";
+inline constexpr std::string_view kCallEventType = wire::call_event;
+inline constexpr std::string_view kAnswerEventType = wire::answer_event;
 
 class Window;
 

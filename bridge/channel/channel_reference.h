@@ -5,13 +5,14 @@
 
 #include "base/error.h"
 #include "bridge/dispatch/invocation.h"
+#include "page/wire_format.h"
 
 #include <nlohmann/json.hpp>
 #include <string_view>
 
 namespace casement {
 
-inline constexpr std::string_view kChannelReferencePrefix = "__CHANNEL__:";
+inline constexpr std::string_view kChannelReferencePrefix = wire::channel_reference_prefix;
 
 // The channel id of a reference: the prefix, then an unsigned 32-bit decimal
 // number with an optional "+". Anything else fails with

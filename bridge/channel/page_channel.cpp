@@ -2,7 +2,9 @@
 
 #include "bridge/dispatch/answer_scripts.h"
 #include "bridge/channel/channel_names.h"
-#include "bridge/dispatch/json_embedding.h"
+#include "context/scripts/json_embedding.h"
+#include "context/scripts/split_template.h"
+#include "page/embedded_page_scripts.h"
 
 #include <atomic>
 #include <optional>
@@ -15,27 +17,27 @@ namespace {
 // put messages back in order.
 std::string indexed_message(std::string_view expression, uint64_t index)
 {
-    std::string wrapped = "{message: ";
-    wrapped += expression;
-    wrapped += ", index: ";
-    wrapped += std::to_string(index);
-    wrapped += '}';
-    return wrapped;
+    static SplitTemplate const message = SplitTemplate::of_embedded(page_scripts::channel_message(), { "message", "index" });
+    return message.fill({ expression, std::to_string(index) });
+}
+
+std::string end_marker(uint64_t count)
+{
+    static SplitTemplate const marker = SplitTemplate::of_embedded(page_scripts::channel_end(), { "index" });
+    return marker.fill({ std::to_string(count) });
+}
+
+std::string bytes_expression(RawBytes const& bytes)
+{
+    static SplitTemplate const expression = SplitTemplate::of_embedded(page_scripts::channel_bytes(), { "bytes" });
+    return expression.fill({ byte_array_json(bytes) });
 }
 
 std::string fetch_script(uint32_t data_id, CallbackId channel_id, std::optional<uint64_t> index)
 {
-    std::string script(kPageBridgeObject);
-    script += ".invoke(\"";
-    script += kFetchChannelDataCommandKey;
-    script += "\", null, {headers: {\"";
-    script += kChannelDataIdHeader;
-    script += "\": \"";
-    script += std::to_string(data_id);
-    script += "\"}}).then((data) => ";
-    script += run_callback_script(channel_id, index ? indexed_message("data", *index) : std::string("data"));
-    script += ", (error) => console.error(error))";
-    return script;
+    static SplitTemplate const fetch = SplitTemplate::of_embedded(page_scripts::channel_fetch(), { "data_id", "deliver" });
+    return fetch.fill(
+        { std::to_string(data_id), run_callback_script(channel_id, index ? indexed_message("data", *index) : std::string("data")) });
 }
 
 } // namespace
@@ -66,8 +68,7 @@ public:
         if (!m_indexed)
             return;
         if (auto page = m_target.page.lock()) {
-            auto end_marker = "{end: true, index: " + std::to_string(m_next_index.load()) + "}";
-            page->evaluate_script(run_callback_script(m_id, end_marker));
+            page->evaluate_script(run_callback_script(m_id, end_marker(m_next_index.load())));
         }
     }
 
@@ -152,7 +153,7 @@ bool PageChannel::send_bytes(RawBytes bytes) const
     if (!m_state)
         return false;
     if (bytes.size() < kInlineBytesMessageLimit)
-        return m_state->send_inline("new Uint8Array(" + byte_array_json(bytes) + ").buffer");
+        return m_state->send_inline(bytes_expression(bytes));
     return m_state->send_parked(std::move(bytes));
 }
 

@@ -1,19 +1,16 @@
 #include "bridge/dispatch/answer_scripts.h"
 
 #include "bridge/channel/channel_names.h"
-#include "bridge/dispatch/json_embedding.h"
+#include "context/scripts/json_embedding.h"
+#include "context/scripts/split_template.h"
+#include "page/embedded_page_scripts.h"
 
 namespace casement {
 
 std::string run_callback_script(CallbackId id, std::string_view data_expression)
 {
-    std::string script(kPageBridgeObject);
-    script += ".runCallback(";
-    script += std::to_string(id);
-    script += ", ";
-    script += data_expression;
-    script += ')';
-    return script;
+    static SplitTemplate const run_callback = SplitTemplate::of_embedded(page_scripts::run_callback(), { "id", "data" });
+    return run_callback.fill({ std::to_string(id), data_expression });
 }
 
 std::string direct_answer_script(CallbackId id, std::string_view json_text)

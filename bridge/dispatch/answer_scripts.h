@@ -11,10 +11,8 @@
 
 namespace casement {
 
-// The page bridge object as scripts reach it.
-inline constexpr std::string_view kPageBridgeObject = "window.__CASEMENT_INTERNALS__";
-
-// "window.__CASEMENT_INTERNALS__.runCallback(<id>, <data_expression>)".
+// page/run_callback.js: the page bridge object's runCallback with the id and
+// the data expression.
 std::string run_callback_script(CallbackId id, std::string_view data_expression);
 
 // A direct answer: runCallback with the data expression of `json_text`.

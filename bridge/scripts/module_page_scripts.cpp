@@ -1,5 +1,5 @@
 #include "bridge/scripts/module_page_scripts.h"
-#include "bridge/scripts/template.h"
+#include "context/scripts/script_template.h"
 
 #include "page/embedded_page_scripts.h"
 

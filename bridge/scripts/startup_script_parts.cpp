@@ -1,10 +1,9 @@
 #include "bridge/scripts/startup_script_parts.h"
 
-#include "bridge/channel/channel_names.h"
-#include "bridge/dispatch/json_embedding.h"
-#include "bridge/scripts/template.h"
+#include "context/scripts/json_embedding.h"
+#include "context/scripts/script_template.h"
+#include "context/scripts/split_template.h"
 #include "page/embedded_page_scripts.h"
-#include "platform/platform.h"
 
 namespace casement {
 
@@ -30,11 +29,9 @@ ErrorOr<std::string> build_sending_script(
     TRY(script.fill_value("invoke_key", call_replies ? nlohmann::json() : nlohmann::json(std::string(invocation_key))));
     TRY(script.fill_raw("process_ipc_message_fn", page_scripts::process_ipc_message()));
     TRY(script.fill_value("os_name", os_name));
-    TRY(script.fill_value("fetch_channel_data_command", kFetchChannelDataCommandKey));
-    // The event types of the relay that answers calls, where the web view has one.
-    TRY(script.fill_value("reply_events",
-        call_replies ? nlohmann::json { { "call", platform::kCallEventType }, { "answer", platform::kAnswerEventType } }
-                     : nlohmann::json()));
+    // Whether the web view's relay carries the calls (its event types are
+    // wire names).
+    TRY(script.fill_value("relay_carries_calls", call_replies));
     TRY(script.fill_value("posted_messages_keyed", posted_messages_keyed));
     return std::move(script).take_text();
 }
@@ -101,7 +98,8 @@ ErrorOr<std::string> build_main_init_script(MainInitSettings const& settings)
 
 std::string wrap_module_script(std::string_view script)
 {
-    return "(function () { " + std::string(script) + " })();";
+    static SplitTemplate const wrapper = SplitTemplate::of_embedded(page_scripts::module_wrapper(), { "script" });
+    return wrapper.fill({ script });
 }
 
 std::string_view channel_class_script()

@@ -4,6 +4,8 @@
 
 #include "bridge/dispatch/json_reading.h"
 #include "bridge/transport/wire_names.h"
+#include "context/scripts/split_template.h"
+#include "page/embedded_page_scripts.h"
 
 #include <algorithm>
 #include <limits>
@@ -80,7 +82,7 @@ ErrorOr<HeaderMap> read_headers(nlohmann::json const& headers)
     if (headers.is_null())
         return map;
     if (!headers.is_object())
-        return wrong_type("headers", "an object", headers);
+        return wrong_type(wire::options_headers_member, "an object", headers);
     for (auto const& [name, value] : headers.items()) {
         bool valid = value.is_string() && is_valid_header_name(name) && is_valid_header_value(value.get_ref<std::string const&>());
         if (!valid) {
@@ -94,17 +96,17 @@ ErrorOr<HeaderMap> read_headers(nlohmann::json const& headers)
 
 ErrorOr<void> read_options(nlohmann::json const& message, BridgeMessage& into)
 {
-    auto it = message.find("options");
+    auto it = message.find(wire::message_options_member);
     if (it == message.end() || it->is_null())
         return {};
     if (!it->is_object())
-        return wrong_type("options", "an object or null", *it);
+        return wrong_type(wire::message_options_member, "an object or null", *it);
 
-    if (auto headers = it->find("headers"); headers != it->end())
+    if (auto headers = it->find(wire::options_headers_member); headers != it->end())
         into.headers = TRY(read_headers(*headers));
-    if (auto blocked = it->find("customProtocolIpcBlocked"); blocked != it->end() && !blocked->is_null()) {
+    if (auto blocked = it->find(wire::options_protocol_blocked_member); blocked != it->end() && !blocked->is_null()) {
         if (!blocked->is_boolean())
-            return wrong_type("customProtocolIpcBlocked", "a boolean", *blocked);
+            return wrong_type(wire::options_protocol_blocked_member, "a boolean", *blocked);
         into.custom_protocol_ipc_blocked = blocked->get<bool>();
     }
     return {};
@@ -119,12 +121,12 @@ ErrorOr<BridgeMessage> BridgeMessage::parse(std::string_view text, bool key_expe
         return Error::invalid_input("invalid type: expected a message object, found " + std::string(document.type_name()));
 
     BridgeMessage message;
-    message.command_key = TRY(string_member(document, "cmd"));
-    message.callback = TRY(callback_member(document, "callback"));
-    message.error = TRY(callback_member(document, "error"));
-    auto payload = document.find("payload");
+    message.command_key = TRY(string_member(document, wire::message_command_member));
+    message.callback = TRY(callback_member(document, wire::message_callback_member));
+    message.error = TRY(callback_member(document, wire::message_error_member));
+    auto payload = document.find(wire::message_payload_member);
     if (payload == document.end())
-        return missing_field("payload");
+        return missing_field(wire::message_payload_member);
     message.payload = std::move(*payload);
     TRY(read_options(document, message));
     if (key_expected)
@@ -134,7 +136,8 @@ ErrorOr<BridgeMessage> BridgeMessage::parse(std::string_view text, bool key_expe
 
 std::string console_error_script(std::string_view message)
 {
-    return "console.error(" + write_json(nlohmann::json(message)) + ")";
+    static SplitTemplate const console_error = SplitTemplate::of_embedded(page_scripts::console_error(), { "message" });
+    return console_error.fill({ write_json(nlohmann::json(message)) });
 }
 
 } // namespace casement

@@ -3,7 +3,7 @@
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_monitor.h"
 #include "platform/gtk/gtk_pixbuf.h"
-#include "platform/gtk/gtk_relay_script.h"
+#include "context/scripts/endpoint_scripts.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -208,7 +208,7 @@ std::optional<RelayedPost> read_relayed_post(JSCValue* value)
 } // namespace
 
 // The message endpoint. The handlers live in an isolated script world that
-// page scripts cannot reach, where the relay (gtk_relay_script.h) runs in
+// page scripts cannot reach, where the relay (page/relay.js) runs in
 // every frame: it alone holds the invocation key, which it adds to what it
 // posts, and every message is attributed to the document that posted it, as
 // the relay reads that document's address itself. Pages post through
@@ -225,10 +225,10 @@ std::optional<RelayedPost> read_relayed_post(JSCValue* value)
 // drops gets the null reply.
 void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content, std::string const& invocation_key)
 {
-    static constexpr char world[] = "casement-message-endpoint";
-    static constexpr char event_type[] = "casement-ipc-message";
-    std::string const limit = std::to_string(kMaxPageMessageBytes);
-    g_signal_connect(content, "script-message-received::casement",
+    std::string const world(wire::relay_world);
+    std::string const message_handler(wire::relay_message_handler);
+    std::string const call_handler(wire::relay_call_handler);
+    g_signal_connect(content, ("script-message-received::" + message_handler).c_str(),
         G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
             auto* self = static_cast<GtkWebWindow*>(data);
             auto post = read_relayed_post(webkit_javascript_result_get_js_value(result));
@@ -236,11 +236,11 @@ void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content, s
                 self->m_client->message_posted(*self, std::move(post->text), std::move(post->address));
         }),
         this);
-    webkit_user_content_manager_register_script_message_handler_in_world(content, "casement", world);
+    webkit_user_content_manager_register_script_message_handler_in_world(content, message_handler.c_str(), world.c_str());
 
     // Calls whose answers come back as the handler's replies: the relay posts
     // them and hands each reply back to the document in an answer event.
-    g_signal_connect(content, "script-message-with-reply-received::casementCall",
+    g_signal_connect(content, ("script-message-with-reply-received::" + call_handler).c_str(),
         G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) -> gboolean {
             auto* self = static_cast<GtkWebWindow*>(data);
             // Dropped unused, it gives the null reply: the call is not
@@ -257,42 +257,15 @@ void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content, s
             return TRUE;
         }),
         this);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, "casementCall", world);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, call_handler.c_str(), world.c_str());
 
-    std::string relay = build_relay_script(invocation_key, event_type, "casement", "casementCall");
-    WebKitUserScript* relay_script = webkit_user_script_new_for_world(
-        relay.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, relay_script);
-    webkit_user_script_unref(relay_script);
+    std::string relay = relay_script(invocation_key, kMaxPageMessageBytes);
+    WebKitUserScript* relay_user_script = webkit_user_script_new_for_world(
+        relay.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, relay_user_script);
+    webkit_user_script_unref(relay_user_script);
 
-    std::string endpoint = std::string(R"js((function () {
-  const dispatch = EventTarget.prototype.dispatchEvent;
-  const CustomEventConstructor = CustomEvent;
-  const ErrorConstructor = Error;
-  const toText = String;
-  const call = Function.prototype.call.bind(dispatch);
-  const target = window;
-  const topLevel = window.top === window;
-  const limit = )js")
-        + limit + R"js(;
-  Object.defineProperty(window, 'ipc', {
-    value: Object.freeze({
-      postMessage: function (message) {
-        if (!topLevel)
-          throw new ErrorConstructor('window.ipc.postMessage is available only in the top-level document');
-        const text = toText(message);
-        if (text.length > limit)
-          throw new ErrorConstructor('the message is longer than the limit of ' + limit + ' characters');
-        const taken = !call(target, new CustomEventConstructor(')js"
-        + event_type + R"js(', {
-          __proto__: null, bubbles: false, cancelable: true, composed: false, detail: text
-        }));
-        if (!taken)
-          throw new ErrorConstructor("the page bridge's relay is not in this document (document.open() removes it): the message was not sent");
-      }
-    })
-  });
-})();)js";
+    std::string endpoint = relayed_message_endpoint_script(kMaxPageMessageBytes);
     WebKitUserScript* endpoint_script = webkit_user_script_new(
         endpoint.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, endpoint_script);

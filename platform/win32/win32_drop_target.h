@@ -15,7 +15,7 @@ namespace casement::platform {
 // the four drag events, with positions in client pixels. It serves where no
 // engine window lies over the client area; over the web view the engine's
 // own target takes drags, and the page's file drop forwarder reports them
-// (webview2/file_drop_forwarder_script.h).
+// (page/file_drop_forwarder.js).
 // COM interfaces have no virtual destructor: Release() ends the object.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"

@@ -6,7 +6,8 @@
 //     "scripts": [{ "text": ... }, ...],                          // window and web view "main"
 //     "odd_label_scripts": [...],                                  // labels that need escaping
 //     "page_api_scripts": [...],  // main window with the path and event module scripts and the page API
-//     "parts": { "<name>": "<filled script text>", ... }
+//     "parts": { "<name>": "<filled script text>", ... },  // the backends' scripts too
+//     "message_limit": <the longest posted text, in characters>
 //   }
 //
 // Usage: page_script_dump <output file>
@@ -17,6 +18,11 @@
 #include "bridge/scripts/module_page_scripts.h"
 #include "bridge/scripts/startup_scripts.h"
 #include "context/page_api_scripts.h"
+#include "context/scripts/endpoint_scripts.h"
+#include "bridge/modules/event/event_scripts.h"
+#include "bridge/dispatch/answer_scripts.h"
+#include "page/embedded_page_scripts.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 #include <fstream>
@@ -79,6 +85,18 @@ ErrorOr<nlohmann::json> dump()
     parts["page_api"] = page_api[0];
     parts["page_api_log"] = page_api[1];
     parts["page_api_opener"] = page_api[2];
+    parts["opener_link_click"] = casement::page_scripts::opener_link_click();
+    // What the backends install ahead of the start-up scripts.
+    parts["relay"] = casement::relay_script(key_text, casement::platform::kMaxPageMessageBytes);
+    parts["relayed_message_endpoint"] = casement::relayed_message_endpoint_script(casement::platform::kMaxPageMessageBytes);
+    parts["engine_message_endpoint"] = casement::engine_message_endpoint_script();
+    parts["file_drop_forwarder"] = casement::file_drop_forwarder_script();
+    // Scripts built per listener, event and answer.
+    auto saved = TRY(casement::EventName::parse("item:saved"));
+    parts["listener_registration"] = casement::listener_registration_script(saved, R"({"kind":"Any"})", 7, 3);
+    std::array<casement::EventId, 2> const ids { 3, 4 };
+    parts["event_delivery_call"] = casement::event_delivery_call_script(saved, R"({"a":[1,"x"]})", ids);
+    parts["run_callback"] = casement::direct_answer_script(9, R"({"__proto__":{"polluted":true},"ok":1})");
 
     return nlohmann::json {
         { "invoke_key", key_text },
@@ -86,6 +104,7 @@ ErrorOr<nlohmann::json> dump()
         { "odd_label_scripts", script_list_json(odd_label_scripts) },
         { "page_api_scripts", script_list_json(page_api_scripts) },
         { "parts", parts },
+        { "message_limit", casement::platform::kMaxPageMessageBytes },
     };
 }
 

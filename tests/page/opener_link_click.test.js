@@ -5,13 +5,12 @@
 
 const test = require('node:test')
 const assert = require('node:assert/strict')
-const fs = require('node:fs')
-const path = require('node:path')
 const { scripts, createPage } = require('./harness.js')
 
-// The script has no template fields: its source is the text installed,
+// The script has no template fields: its embedded text (wire names written
+// in by the build) is the text installed,
 // wrapped as every module page script is.
-const linkClickSource = fs.readFileSync(path.join(__dirname, '..', '..', 'page', 'opener_link_click.js'), 'utf8')
+const linkClickSource = scripts().parts.opener_link_click
 const installed = '(function () { ' + linkClickSource + ' })();'
 
 // A page with the bridge and the link-click script, and a window that

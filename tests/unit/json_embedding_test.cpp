@@ -1,4 +1,4 @@
-#include "bridge/dispatch/json_embedding.h"
+#include "context/scripts/json_embedding.h"
 
 #include <gtest/gtest.h>
 

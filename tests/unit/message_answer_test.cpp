@@ -1,7 +1,7 @@
 #include "bridge/dispatch/answer_scripts.h"
 #include "bridge/channel/channel_names.h"
 #include "bridge/channel/fetch_command.h"
-#include "bridge/dispatch/json_embedding.h"
+#include "context/scripts/json_embedding.h"
 #include "channel_test_support.h"
 
 #include <gtest/gtest.h>

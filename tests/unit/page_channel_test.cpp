@@ -1,5 +1,5 @@
 #include "bridge/channel/fetch_command.h"
-#include "bridge/dispatch/json_embedding.h"
+#include "context/scripts/json_embedding.h"
 #include "bridge/channel/page_channel.h"
 #include "channel_test_support.h"
 

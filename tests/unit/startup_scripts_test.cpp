@@ -2,7 +2,7 @@
 #include "bridge/transport/invocation_key.h"
 #include "bridge/scripts/startup_script_parts.h"
 #include "bridge/scripts/startup_scripts.h"
-#include "bridge/scripts/template.h"
+#include "context/scripts/script_template.h"
 #include "bridge/transport/wire_names.h"
 #include "page/embedded_page_scripts.h"
 
@@ -275,14 +275,16 @@ TEST(StartupScripts, ModuleScriptIsWrappedInAFunction)
     EXPECT_EQ(wrap_module_script("x = 1;"), "(function () { x = 1; })();");
 }
 
-// The page side must spell the protocol's names as the native side does.
+// The page side must spell the protocol's names as the native side does
+// (both take them from page/wire_format.json).
 TEST(StartupScripts, SendingScriptUsesTheWireNames)
 {
     auto sending = build_sending_script(test_key(), "linux");
     ASSERT_FALSE(sending.is_error());
     for (auto name : { kInvokeKeyHeader, kCallbackHeader, kErrorCallbackHeader, kResponseKindHeader, kInvokeKeyMessageField })
         EXPECT_NE(sending.value().find(name), std::string::npos) << name;
-    EXPECT_NE(sending.value().find("JSON.parse('\"" + std::string(kFetchChannelDataCommandKey) + "\"')"), std::string::npos);
+    // Written in by the build from page/wire_format.json.
+    EXPECT_NE(sending.value().find("'" + std::string(kFetchChannelDataCommandKey) + "'"), std::string::npos);
     EXPECT_NE(sending.value().find(R"(JSON.parse('"linux"'))"), std::string::npos);
 }
 

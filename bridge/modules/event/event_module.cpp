@@ -1,6 +1,5 @@
 #include "bridge/modules/event/event_module.h"
 
-#include "bridge/scripts/template.h"
 #include "page/embedded_page_scripts.h"
 
 #include <nlohmann/json.hpp>
@@ -57,11 +56,7 @@ EventModule::EventModule(std::shared_ptr<EventListeners> listeners)
 
 std::string event_module_page_script()
 {
-    ScriptTemplate script(page_scripts::event_module());
-    // The placeholder occurs once in the embedded template, so this cannot
-    // fail; the check is the template's own.
-    (void)script.fill_raw("unregister_listener_function", unregister_listener_function());
-    return std::move(script).take_text();
+    return std::string(page_scripts::event_module());
 }
 
 } // namespace casement

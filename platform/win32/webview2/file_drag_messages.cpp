@@ -1,5 +1,5 @@
 #include "platform/win32/webview2/file_drag_messages.h"
-#include "platform/win32/webview2/file_drop_forwarder_script.h"
+#include "page/wire_format.h"
 #include "platform/win32/win32_text.h"
 
 #include <charconv>
@@ -9,6 +9,13 @@
 namespace casement::platform {
 
 namespace {
+
+// What the drop forwarder (page/file_drop_forwarder.js) posts begins with its
+// prefix and one space.
+bool has_file_drag_prefix(std::string_view text)
+{
+    return text.starts_with(wire::file_drag_message_prefix) && text.substr(wire::file_drag_message_prefix.size()).starts_with(' ');
+}
 
 // The words of `text` between single spaces; nothing when a word is empty.
 std::optional<std::vector<std::string_view>> words_of(std::string_view text)
@@ -65,14 +72,14 @@ std::vector<std::string> file_paths(ICoreWebView2WebMessageReceivedEventArgs* ar
 
 bool is_file_drag_message(std::string_view text)
 {
-    return text.starts_with(kFileDragMessagePrefix);
+    return has_file_drag_prefix(text);
 }
 
 std::optional<WindowEvent> read_file_drag_message(std::string_view text, ICoreWebView2WebMessageReceivedEventArgs* arguments)
 {
     if (!is_file_drag_message(text))
         return {};
-    text.remove_prefix(std::string_view(kFileDragMessagePrefix).size());
+    text.remove_prefix(wire::file_drag_message_prefix.size() + 1);
     auto words = words_of(text);
     if (!words)
         return {};

@@ -2,8 +2,7 @@
 #include "platform/win32/webview2/com_handler.h"
 #include "platform/win32/webview2/creation_failure.h"
 #include "platform/win32/webview2/file_drag_messages.h"
-#include "platform/win32/webview2/file_drop_forwarder_script.h"
-#include "platform/win32/webview2/message_endpoint_script.h"
+#include "context/scripts/endpoint_scripts.h"
 #include "platform/win32/webview2/scheme_address.h"
 #include "platform/win32/webview2/web_message.h"
 #include "platform/win32/webview2/webview2_downloads.h"
@@ -44,9 +43,9 @@ ErrorOr<std::unique_ptr<WebView2Host>> WebView2Host::create(
     if (!address)
         return Error::invalid_input("the window's address is not valid UTF-8");
     host->m_address = std::move(*address);
-    host->m_scripts.push_back(utf8_to_wide(kMessageEndpointScript).value_or(L""));
+    host->m_scripts.push_back(utf8_to_wide(engine_message_endpoint_script()).value_or(L""));
     if (config.drag_drop_enabled)
-        host->m_scripts.push_back(utf8_to_wide(kFileDropForwarderScript).value_or(L""));
+        host->m_scripts.push_back(utf8_to_wide(file_drop_forwarder_script()).value_or(L""));
     for (auto const& script : setup.startup_scripts) {
         auto wide = utf8_to_wide(script);
         if (!wide)

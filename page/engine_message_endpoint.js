@@ -1,6 +1,4 @@
-#pragma once
-
-// The page's message endpoint on WebView2: window.ipc.postMessage hands one
+// The page's message endpoint on Windows: window.ipc.postMessage hands one
 // text to the engine's message channel. It runs before any page script, so
 // it holds the engine's own postMessage, which a page cannot swap later.
 // The engine names the document behind every message: the top-level
@@ -8,10 +6,7 @@
 // own. Only the frames of the top-level document are announced to the
 // shell (a frame inside a frame is not heard): there the call fails at once
 // instead of leaving the page waiting for an answer.
-
-namespace casement::platform {
-
-inline constexpr char kMessageEndpointScript[] = R"js((function () {
+(function () {
   const webview = window.chrome && window.chrome.webview;
   const heard = window === window.top || window.parent === window.top;
   const post = webview && heard ? webview.postMessage.bind(webview) : null;
@@ -26,6 +21,4 @@ inline constexpr char kMessageEndpointScript[] = R"js((function () {
       }
     })
   });
-})();)js";
-
-} // namespace casement::platform
+})();

@@ -1,42 +1,42 @@
-#include "platform/gtk/gtk_relay_script.h"
-
-#include "platform/platform.h"
-
-namespace casement::platform {
-
-namespace {
-
-// A JavaScript string literal of `text`, which holds no quote, backslash or
-// control character (event types, handler names, the key's Z85 text).
-std::string literal(std::string_view text)
-{
-    return "'" + std::string(text) + "'";
-}
-
-} // namespace
-
-std::string build_relay_script(
-    std::string_view invocation_key, std::string_view world_message_event, std::string_view message_handler, std::string_view call_handler)
-{
-    std::string script = R"js((function () {
+// The relay (Linux): the script of the isolated world __WIRE_relay_world__,
+// which runs at the start of every document of every frame. Page scripts
+// cannot reach that world, its objects or its message handlers, so the relay
+// alone (besides the native side) holds the invocation key, and what it
+// reports of its document (address and origin) is the engine's, not the
+// page's.
+//
+// What it carries, from DOM events on its window that it consumes (and
+// cancels) before any page listener:
+// - texts of window.ipc.postMessage (the top-level document only; see
+//   relayed_message_endpoint.js), posted to the handler
+//   __WIRE_relay_message_handler__ as [document address, keyed text];
+// - calls of the page bridge (__WIRE_call_event__ events):
+//   - "<token> <text>": a call of the top-level document, posted to the
+//     handler __WIRE_relay_call_handler__, whose reply comes back in an
+//     answer event (__WIRE_answer_event__) as [token, reply];
+//   - [token, command, headers, body]: a call that the relay makes as a
+//     custom-scheme request with the key (any document: byte payloads, the
+//     channel-data fetch, the calls of frames, judged by the request's
+//     Origin, which the engine sets); its answer comes back as
+//     [token, [status, response kind, media type, body]], or
+//     [token, [failure message]] when the request failed.
+// A keyed text is the page's message text with the key added as its last
+// member. Texts longer than the limit (characters) are refused.
+//
+// Filled with the key (invoke_key, as a JavaScript string literal) and the
+// longest text (limit, in decimal).
+(function () {
   'use strict';
-  const keyMember = ',"__CASEMENT_INVOKE_KEY__":"' + )js"
-        + literal(invocation_key) + R"js( + '"}';
-  const key = )js"
-        + literal(invocation_key) + R"js(;
-  const limit = )js"
-        + std::to_string(kMaxPageMessageBytes) + R"js(;
-  const messageEvent = )js"
-        + literal(world_message_event) + R"js(;
-  const callEvent = )js"
-        + literal(kCallEventType) + R"js(;
-  const answerEvent = )js"
-        + literal(kAnswerEventType) + R"js(;
+  // The key's Z85 text, which holds no quote or backslash.
+  const key = __RAW_invoke_key__;
+  const keyMember = ',"__WIRE_invoke_key_member__":"' + key + '"}';
+  const limit = __RAW_limit__;
+  const messageEvent = '__WIRE_relay_message_event__';
+  const callEvent = '__WIRE_call_event__';
+  const answerEvent = '__WIRE_answer_event__';
   const handlers = window.webkit.messageHandlers;
-  const post = handlers[)js"
-        + literal(message_handler) + R"js(].postMessage.bind(handlers[)js" + literal(message_handler) + R"js(]);
-  const postCall = handlers[)js"
-        + literal(call_handler) + R"js(].postMessage.bind(handlers[)js" + literal(call_handler) + R"js(]);
+  const post = handlers['__WIRE_relay_message_handler__'].postMessage.bind(handlers['__WIRE_relay_message_handler__']);
+  const postCall = handlers['__WIRE_relay_call_handler__'].postMessage.bind(handlers['__WIRE_relay_call_handler__']);
   const location = window.location;
   const thisDocument = window.document;
   const topLevel = window.top === window;
@@ -80,12 +80,12 @@ std::string build_relay_script(
       answer(token, [String(failure)]);
       return;
     }
-    requestHeaders.set('Casement-Invoke-Key', key);
+    requestHeaders.set('__WIRE_invoke_key_header__', key);
     fetch(address, { method: 'POST', headers: requestHeaders, body }).then((response) => {
       const mediaType = mediaTypeOf(response.headers.get('Content-Type') || '');
       const text = mediaType === 'application/json' || mediaType === 'text/plain';
       return (text ? response.text() : response.arrayBuffer()).then((content) =>
-        answer(token, [response.status, response.headers.get('Casement-Response'), mediaType, content]));
+        answer(token, [response.status, response.headers.get('__WIRE_response_kind_header__'), mediaType, content]));
     }).catch((failure) => answer(token, [String(failure && failure.message)]));
   };
 
@@ -133,8 +133,4 @@ std::string build_relay_script(
   window.__casementRelay = listeners;
   window.addEventListener(messageEvent, listeners.message, true);
   window.addEventListener(callEvent, listeners.call, true);
-})();)js";
-    return script;
-}
-
-} // namespace casement::platform
+})();

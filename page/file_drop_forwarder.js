@@ -1,30 +1,23 @@
-#pragma once
-
-// Files dragged onto the window reach the shell through the page: the
-// engine keeps its own drop target (a replaced one would break drags inside
-// the page), and this start-up script, in the top-level document only,
-// reports a drag that carries files to the host as fixed-form web messages,
-// the drop with the files themselves as File objects (whose paths the host
-// reads). It listens on the window in the capture phase, ahead of every
-// listener of the page, and stops none of them: the page still gets its own
-// drag events. It only cancels the default action of dragover and drop for
-// such drags, so that the engine never opens a dropped file in place of the
-// page. Drags without files (text, the page's own draggables) are left
-// alone, with one exception: a dragged link that no listener of the page
-// took and that is not dropped into an editable field would make the
+// Files dragged onto the window reach the shell through the page (Windows):
+// the engine keeps its own drop target (a replaced one would break drags
+// inside the page), and this start-up script, in the top-level document
+// only, reports a drag that carries files to the host as fixed-form web
+// messages, the drop with the files themselves as File objects (whose paths
+// the host reads). It listens on the window in the capture phase, ahead of
+// every listener of the page, and stops none of them: the page still gets
+// its own drag events. It only cancels the default action of dragover and
+// drop for such drags, so that the engine never opens a dropped file in
+// place of the page. Drags without files (text, the page's own draggables)
+// are left alone, with one exception: a dragged link that no listener of the
+// page took and that is not dropped into an editable field would make the
 // engine load it in place of the page, so its dragover and drop get their
 // default action cancelled last, in the bubble phase. Synthetic events are
 // ignored. Positions are in the client area's physical pixels, as the drop
 // target of a window without a web view gives them.
 //
-// What it posts (all of the form "casement:file-drag <kind>[ <x> <y>]"):
+// What it posts (all of the form "__WIRE_file_drag_message_prefix__ <kind>[ <x> <y>]"):
 //   enter X Y, over X Y, leave, drop X Y (with the dropped files).
-
-namespace casement::platform {
-
-inline constexpr char kFileDragMessagePrefix[] = "casement:file-drag ";
-
-inline constexpr char kFileDropForwarderScript[] = R"js((function () {
+(function () {
   const webview = window.chrome && window.chrome.webview;
   if (!webview || window !== window.top || typeof webview.postMessageWithAdditionalObjects !== 'function')
     return;
@@ -67,7 +60,7 @@ inline constexpr char kFileDropForwarderScript[] = R"js((function () {
     const ratio = ratioOf ? apply(ratioOf, window, []) : 1;
     return ' ' + round(apply(xOf, event, []) * ratio) + ' ' + round(apply(yOf, event, []) * ratio);
   };
-  const send = (text) => apply(post, webview, ['casement:file-drag ' + text]);
+  const send = (text) => apply(post, webview, ['__WIRE_file_drag_message_prefix__ ' + text]);
   const listen = (type, handler) => apply(addListener, window, [type, (event) => {
     if (!event.isTrusted)
       return;
@@ -90,7 +83,7 @@ inline constexpr char kFileDropForwarderScript[] = R"js((function () {
   listen('drop', (event, transfer) => {
     apply(preventDefault, event, []);
     depth = 0;
-    apply(postWithObjects, webview, ['casement:file-drag drop' + at(event), apply(filesOf, transfer, [])]);
+    apply(postWithObjects, webview, ['__WIRE_file_drag_message_prefix__ drop' + at(event), apply(filesOf, transfer, [])]);
   });
   const keepLinkOut = (event) => {
     if (event.isTrusted && !apply(prevented, event, []) && carries(apply(transferOf, event, []), 'text/uri-list')
@@ -99,6 +92,4 @@ inline constexpr char kFileDropForwarderScript[] = R"js((function () {
   };
   apply(addListener, window, ['dragover', keepLinkOut, false]);
   apply(addListener, window, ['drop', keepLinkOut, false]);
-})();)js";
-
-} // namespace casement::platform
+})();

@@ -1,6 +1,6 @@
-#include "bridge/scripts/template.h"
+#include "context/scripts/script_template.h"
 
-#include "bridge/dispatch/json_embedding.h"
+#include "context/scripts/json_embedding.h"
 
 namespace casement {
 

@@ -1,11 +1,19 @@
-#include "bridge/dispatch/json_embedding.h"
+#include "context/scripts/json_embedding.h"
+
+#include "context/scripts/split_template.h"
+#include "page/embedded_page_scripts.h"
 
 namespace casement {
 
 namespace {
 
-constexpr std::string_view kJsonParseOpen = "JSON.parse('";
-constexpr std::string_view kJsonParseClose = "')";
+// page/json_parse.js, split around its one place: what goes before the
+// escaped text and what goes after it.
+SplitTemplate const& json_parse_template()
+{
+    static SplitTemplate const parse = SplitTemplate::of_embedded(page_scripts::json_parse(), { "text" });
+    return parse;
+}
 
 bool needs_backslash(char c)
 {
@@ -16,7 +24,7 @@ bool needs_backslash(char c)
 
 size_t json_parse_expression_length(std::string_view json_text)
 {
-    size_t length = kJsonParseOpen.size() + json_text.size() + kJsonParseClose.size();
+    size_t length = json_parse_template().literal_bytes() + json_text.size();
     for (char c : json_text) {
         if (needs_backslash(c))
             ++length;
@@ -28,13 +36,14 @@ std::string json_parse_expression(std::string_view json_text)
 {
     std::string expression;
     expression.reserve(json_parse_expression_length(json_text));
-    expression += kJsonParseOpen;
+    auto const& parse = json_parse_template();
+    expression += parse.literal(0);
     for (char c : json_text) {
         if (needs_backslash(c))
             expression += '\\';
         expression += c;
     }
-    expression += kJsonParseClose;
+    expression += parse.literal(1);
     return expression;
 }
 
