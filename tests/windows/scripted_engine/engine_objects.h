@@ -588,7 +588,8 @@ private:
 // given for no kind (the host reads none).
 class ProcessFailedArgs final : public ComObject<ICoreWebView2ProcessFailedEventArgs2> {
 public:
-    ProcessFailedArgs(COREWEBVIEW2_PROCESS_FAILED_KIND kind, COREWEBVIEW2_PROCESS_FAILED_REASON reason, int exit_code, std::wstring description)
+    ProcessFailedArgs(
+        COREWEBVIEW2_PROCESS_FAILED_KIND kind, COREWEBVIEW2_PROCESS_FAILED_REASON reason, int exit_code, std::wstring description)
         : ComObject({ &IID_ICoreWebView2ProcessFailedEventArgs, &IID_ICoreWebView2ProcessFailedEventArgs2 })
         , m_kind(kind)
         , m_reason(reason)

@@ -945,8 +945,8 @@ void process_failed(nlohmann::json const& failure)
         web_view.render_process_exited();
         g_scenario.unresponsive_every = 0;
     }
-    auto* arguments = new ProcessFailedArgs(kind, failed_reason_of(failure.value("reason", "crashed")), failure.value("exit_code", 1),
-        widen(failure.value("description", "")));
+    auto* arguments = new ProcessFailedArgs(
+        kind, failed_reason_of(failure.value("reason", "crashed")), failure.value("exit_code", 1), widen(failure.value("description", "")));
     // The engine's own objects are reported dead even to the handler: the
     // host must not call them from there either.
     web_view.AddRef();
