@@ -403,7 +403,7 @@ void WebView::end_navigation(Navigation navigation)
         m_hung = false;
         m_page_gone = navigation.error_page;
         log({ { "event", "content_loading" }, { "document", m_document }, { "navigation", navigation.id },
-            { "error_page", navigation.error_page } });
+            { "error_page", navigation.error_page }, { "at", GetTickCount() } });
         auto* loading = new ContentLoadingArgs(navigation.id, navigation.error_page);
         for (auto const& handler : m_content_handlers) {
             HandlerScope scope("ContentLoading");
