@@ -15,6 +15,10 @@ HRESULT CALLBACK RecoveryDialog::notified(HWND dialog, UINT notification, WPARAM
     auto* self = reinterpret_cast<RecoveryDialog*>(data);
     if (notification == TDN_CREATED) {
         self->m_dialog = dialog;
+        // The dialog stays in front of its window, but leaves the window to
+        // the user: its close button works while the question is open.
+        if (HWND owner = GetWindow(dialog, GW_OWNER))
+            EnableWindow(owner, TRUE);
         // Withdrawn while it was being made.
         if (self->m_withdrawn)
             PostMessageW(dialog, TDM_CLICK_BUTTON, kPrimaryButton, 0);

@@ -8,7 +8,7 @@ namespace casement::platform {
 
 // A question the program puts to the user about its page (the failure
 // notice, the offer to wait for a silent page): a task dialog owned by the
-// window. Its own message loop runs on the main thread, so the window,
+// window, which stays usable (it can be closed) while the dialog is up. Its own message loop runs on the main thread, so the window,
 // timers, posted work and the engine's callbacks all go on while it is up;
 // it is therefore shown only from the main loop, never inside an engine
 // callback. The program may take it away (withdraw) before or while it is

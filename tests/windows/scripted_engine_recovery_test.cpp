@@ -260,6 +260,8 @@ TEST(ScriptedEngineRecovery, ASilentPageIsOfferedWaitOrReload)
         auto const& offer = run.dialogs[0];
         EXPECT_EQ(offer.title, kOfferTitle);
         EXPECT_NE(offer.texts.find("has not responded for 5 seconds"), std::string::npos) << offer.texts;
+        // The offer keeps nobody from closing the window.
+        EXPECT_TRUE(offer.main_window_enabled);
         DWORD silent_since = run.all("process_failed").at(0)["at"].get<DWORD>();
         EXPECT_GE(offer.shown_at - silent_since, 4800u);
         EXPECT_LE(offer.shown_at - silent_since, 7500u);

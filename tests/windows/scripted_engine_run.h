@@ -46,6 +46,9 @@ struct ShownDialog {
     // Whether the program's main window was on screen with it.
     bool main_window_visible;
     std::string title;
+    // Whether the main window still took the user's input (its close
+    // button) with the dialog up.
+    bool main_window_enabled { false };
     // When it was seen first, and when it was gone (GetTickCount; 0 while
     // it was still there when the program ended).
     DWORD shown_at { 0 };
@@ -193,9 +196,14 @@ inline ScriptedRun run_scripted_program(std::wstring const& program, nlohmann::j
             // Let the dialog fill itself in.
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             bool main_window = false;
-            for (auto const& other : visible_windows_of(process.dwProcessId))
-                main_window = main_window || other.title == L"Quillet Dev";
-            ShownDialog shown { narrow(texts_inside(window.handle)), main_window, narrow(window.title), shown_at, 0 };
+            bool main_window_enabled = false;
+            for (auto const& other : visible_windows_of(process.dwProcessId)) {
+                if (other.title != L"Quillet Dev")
+                    continue;
+                main_window = true;
+                main_window_enabled = IsWindowEnabled(other.handle) != FALSE;
+            }
+            ShownDialog shown { narrow(texts_inside(window.handle)), main_window, narrow(window.title), main_window_enabled, shown_at, 0 };
             run.dialogs.push_back(shown);
             open_dialogs[window.handle] = run.dialogs.size() - 1;
             dismissed.insert(window.handle);

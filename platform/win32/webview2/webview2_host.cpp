@@ -14,6 +14,8 @@
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_window.h"
 
+#include <utility>
+
 namespace casement::platform {
 
 namespace {
@@ -549,6 +551,11 @@ void WebView2Host::close()
     if (m_closed)
         return;
     m_closed = true;
+    // A question about the page goes with it.
+    if (m_notice)
+        std::exchange(m_notice, nullptr)->withdraw();
+    if (m_offer)
+        std::exchange(m_offer, nullptr)->withdraw();
     m_navigation.clear();
     m_frames.clear();
     if (m_controller)

@@ -13,6 +13,8 @@
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_window.h"
 
+#include <utility>
+
 namespace casement::platform {
 
 namespace {

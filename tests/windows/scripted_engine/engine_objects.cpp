@@ -820,9 +820,18 @@ HRESULT Controller::Close()
     return S_OK;
 }
 
+void Controller::lose_view()
+{
+    if (m_view && IsWindow(m_view)) {
+        RevokeDragDrop(m_view);
+        DestroyWindow(m_view);
+    }
+    m_view = nullptr;
+}
+
 void Controller::create_view()
 {
-    if (m_closed || m_view || !IsWindow(m_parent))
+    if (m_closed || m_view || gone() || !IsWindow(m_parent))
         return;
     m_view = make_view(m_parent, *this);
     MoveWindow(m_view, m_bounds.left, m_bounds.top, m_bounds.right - m_bounds.left, m_bounds.bottom - m_bounds.top, TRUE);

@@ -436,6 +436,8 @@ public:
     void create_view();
     BOOL external_drop_allowed() const { return m_allow_external_drop; }
     bool gone() const { return m_process != browser_process(); }
+    // The browser process took the engine's window with it.
+    void lose_view();
 
 private:
     int m_process { browser_process() };

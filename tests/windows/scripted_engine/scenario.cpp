@@ -939,6 +939,7 @@ void process_failed(nlohmann::json const& failure)
         // Everything the host holds of the engine dies with the process,
         // before the host hears of it.
         end_browser_process();
+        current_controller()->lose_view();
         g_scenario.unresponsive_every = 0;
     }
     if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
