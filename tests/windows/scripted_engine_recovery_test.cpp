@@ -111,33 +111,39 @@ TEST(ScriptedEngineRecovery, AnExitedPageProcessIsReplacedByReloading)
 }
 
 // The third death within a minute is not reloaded: the program's notice
-// says so, and its Reload button brings the page back.
+// says so, and its Reload button brings the page back. When it was the
+// browser process that died, no web view is left, and the notice still
+// works and makes one anew.
 TEST(ScriptedEngineRecovery, ACrashLoopEndsInTheNoticeWhoseButtonReloads)
 {
-    auto run = run_program(nlohmann::json::array({
-                               wait(200),
-                               failure("render_exited"),
-                               wait(400),
-                               failure("render_exited", "out_of_memory"),
-                               wait(400),
-                               failure("render_exited", "terminated"),
-                               wait(2000),
-                               kClose,
-                           }),
-        { { { kNoticeTitle, "Reload" } } });
-    EXPECT_EQ(run.exit_code, 0u);
-    expect_clean_engine_use(run);
-    ASSERT_EQ(run.dialogs.size(), 1u);
-    EXPECT_EQ(run.dialogs[0].title, kNoticeTitle);
-    EXPECT_NE(run.dialogs[0].texts.find("ended unexpectedly 3 times within 60 seconds"), std::string::npos) << run.dialogs[0].texts;
-    EXPECT_TRUE(run.dialogs[0].main_window_visible);
-    // Start, two reloads by itself, one from the notice's button.
-    auto navigations = positions(run, "navigate");
-    auto failures = positions(run, "process_failed");
-    ASSERT_EQ(navigations.size(), 4u);
-    ASSERT_EQ(failures.size(), 3u);
-    EXPECT_GT(navigations[3], failures[2]);
-    EXPECT_EQ(count_of(run.standard_error, "showing the failure notice"), 1u) << run.standard_error;
+    for (std::string kind : { "render_exited", "browser_exited" }) {
+        SCOPED_TRACE(kind);
+        auto run = run_program(nlohmann::json::array({
+                                   wait(200),
+                                   failure(kind),
+                                   wait(400),
+                                   failure(kind, "out_of_memory"),
+                                   wait(400),
+                                   failure(kind, "terminated"),
+                                   wait(2000),
+                                   kClose,
+                               }),
+            { { { kNoticeTitle, "Reload" } } });
+        EXPECT_EQ(run.exit_code, 0u);
+        expect_clean_engine_use(run);
+        ASSERT_EQ(run.dialogs.size(), 1u);
+        EXPECT_EQ(run.dialogs[0].title, kNoticeTitle);
+        EXPECT_NE(run.dialogs[0].texts.find("ended unexpectedly 3 times within 60 seconds"), std::string::npos) << run.dialogs[0].texts;
+        EXPECT_TRUE(run.dialogs[0].main_window_visible);
+        // Start, two restarts by itself, one from the notice's button.
+        auto navigations = positions(run, "navigate");
+        auto failures = positions(run, "process_failed");
+        ASSERT_EQ(navigations.size(), 4u);
+        ASSERT_EQ(failures.size(), 3u);
+        EXPECT_GT(navigations[3], failures[2]);
+        EXPECT_EQ(run.all("controller_created").size(), kind == "browser_exited" ? 4u : 1u);
+        EXPECT_EQ(count_of(run.standard_error, "showing the failure notice"), 1u) << run.standard_error;
+    }
 }
 
 // The browser process dies and takes the web view with it: environment,
