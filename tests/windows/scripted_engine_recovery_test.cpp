@@ -156,7 +156,13 @@ TEST(ScriptedEngineRecovery, AnExitedBrowserProcessGetsANewWebViewMadeAsTheFirst
     auto run = run_program(nlohmann::json::array({
         { { "navigate", { { "uri", where }, { "after", 100 } } } },
         wait(400),
-        failure("browser_exited", "unexpected"),
+        // With a call on its way: its answer has no engine left to go to.
+        { { "request",
+            { { "method", "POST" }, { "uri", "http://ipc.localhost/plugin%3Aapp%7Cversion" },
+                { "headers",
+                    { { "Origin", QUILLET_DEV_ORIGIN }, { "Content-Type", "application/json" }, { "Casement-Invoke-Key", "{key}" },
+                        { "Casement-Callback", "1" }, { "Casement-Error", "2" } } },
+                { "body", "{}" }, { "then", failure("browser_exited", "unexpected") } } } },
         wait(200),
         posted_call(where, "plugin:app|version", "{}", 41),
         wait(300),

@@ -22,6 +22,9 @@
 //       whether the page's fetch would reject ("fetch").
 //       "content": "lost" hands the body over as no content at all (a null
 //       get_Content), as the engine can for a POST after its preflight.
+//       "then": a step played right after the host's handler returned,
+//       before anything the handler posted to the main loop has run (say,
+//       the browser process exiting with the request in flight).
 //   {"message": {"source", "text"}}   a web message from the top document
 //   {"frame": ...}, {"frame_navigate": ...}, {"frame_message": ...},
 //   {"frame_destroy": id}   the top document's iframes (engine_frames.h)
@@ -753,6 +756,7 @@ void reached_network(Request const& request, std::string const& source)
 }
 
 void finished(nlohmann::json const& step, bool preflight, ResourceArgs* arguments);
+void play(nlohmann::json const& step);
 
 // Hands one request of `step` to the host: its preflight, or itself.
 void fire(nlohmann::json const& step, bool preflight)
@@ -786,6 +790,8 @@ void fire(nlohmann::json const& step, bool preflight)
     g_scenario.pending_step = step;
     g_scenario.pending_preflight = preflight;
     g_scenario.pending_deadline = GetTickCount() + 5000;
+    if (step.contains("then") && !preflight)
+        play(step["then"]);
 }
 
 // Logs what became of a complete request (arguments) of `step`, and goes on
