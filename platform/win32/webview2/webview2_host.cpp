@@ -360,7 +360,7 @@ HRESULT WebView2Host::resource_requested(ICoreWebView2WebResourceRequestedEventA
         refuse_request(m_environment.Get(), arguments, 500);
         return S_OK;
     }
-    auto respond = deferred_responder(m_window.backend(), m_environment, arguments, std::move(deferral));
+    auto respond = deferred_responder(m_window.backend(), m_engine_alive, m_environment, arguments, std::move(deferral));
     // The shell's command runs from the main loop, after this callback: a
     // command may run a modal loop (a popup menu), which must never run
     // inside an engine callback. Dropping the responder answers 500.

@@ -112,6 +112,9 @@ private:
     std::shared_ptr<WebView2Host*> m_lifetime { std::make_shared<WebView2Host*>(this) };
     // The browser process exited; restart_page makes the web view anew.
     bool m_browser_gone { false };
+    // Whether the engine the current web view belongs to still runs; the
+    // answers to its requests hand nothing to a dead one.
+    std::shared_ptr<bool> m_engine_alive { std::make_shared<bool>(true) };
     // The address of the last committed top-level document that was not
     // the engine's error page: where a restart goes.
     std::optional<std::wstring> m_restart_address;

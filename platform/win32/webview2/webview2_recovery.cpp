@@ -68,6 +68,8 @@ void WebView2Host::report_failure(EngineFailure const& failure)
 void WebView2Host::browser_process_lost()
 {
     m_browser_gone = true;
+    *m_engine_alive = false;
+    m_engine_alive = std::make_shared<bool>(true);
     m_navigated = false;
     m_watching = false;
     m_navigation.clear();
