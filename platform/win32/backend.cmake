@@ -11,6 +11,8 @@ if(CASEMENT_WEBVIEW2_FOUND)
         ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_downloads.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_environments.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_frames.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_process_failures.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_recovery.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/web_message.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_host.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_request.cpp)
@@ -20,6 +22,7 @@ endif()
 add_library(casement_backend STATIC
     ${_webview_host_sources}
     ${CMAKE_CURRENT_LIST_DIR}/random.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/recovery_dialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/recovery_log.cpp
     ${CMAKE_CURRENT_LIST_DIR}/thread.cpp
     ${CMAKE_CURRENT_LIST_DIR}/error_dialog.cpp

@@ -7,10 +7,13 @@
 #include "platform/win32/webview2/web_message.h"
 #include "platform/win32/webview2/webview2_downloads.h"
 #include "platform/win32/webview2/webview2_environments.h"
+#include "platform/win32/webview2/webview2_process_failures.h"
 #include "platform/win32/webview2/webview2_request.h"
 #include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_window.h"
+
+#include <utility>
 
 namespace casement::platform {
 
@@ -162,8 +165,13 @@ HRESULT WebView2Host::configure()
         if (auto settings4 = query<ICoreWebView2Settings4>(settings.Get(), IID_ICoreWebView2Settings4))
             settings4->put_IsGeneralAutofillEnabled(FALSE);
     }
-    if (m_settings.transparent)
+    // A web view made anew gets what the shell changed since start.
+    if (m_background)
+        set_background(*m_background);
+    else if (m_settings.transparent)
         set_background(Rgba { 0, 0, 0, 0 });
+    if (m_zoom)
+        m_controller->put_ZoomFactor(*m_zoom);
     if (m_settings.take_file_drops) {
         // Files dropped on the window are the shell's: they come in through
         // the engine's own drop target and the page's forwarder, which keeps
@@ -242,6 +250,15 @@ HRESULT WebView2Host::configure()
         [&](auto* handler) { return m_web_view->add_NavigationCompleted(handler, &token); });
     if (FAILED(result))
         return result;
+    // The engine's processes failing: the shell decides, this host carries
+    // it out (webview2_recovery.cpp).
+    result = with_handler(ProcessFailed::make([self](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* arguments) {
+        auto host = self.lock();
+        return host ? (*host)->process_failed(arguments) : S_OK;
+    }),
+        [&](auto* handler) { return m_web_view->add_ProcessFailed(handler, &token); });
+    if (FAILED(result))
+        return result;
     // A page opens no window of its own, as on Linux: an engine popup would
     // have none of the shell's start-up scripts or download rules.
     result = with_handler(NewWindowRequested::make([](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* arguments) {
@@ -292,10 +309,13 @@ void WebView2Host::install_script(size_t index)
         failed("installing a start-up script", started);
 }
 
+// To the window's address at first; after a restart, back to the last page
+// shown.
 void WebView2Host::navigate()
 {
     m_navigated = true;
-    if (HRESULT result = m_web_view->Navigate(m_address.c_str()); FAILED(result))
+    auto const& address = m_restart_address ? *m_restart_address : m_address;
+    if (HRESULT result = m_web_view->Navigate(address.c_str()); FAILED(result))
         failed("loading the page", result);
 }
 
@@ -339,7 +359,7 @@ HRESULT WebView2Host::resource_requested(ICoreWebView2WebResourceRequestedEventA
         refuse_request(m_environment.Get(), arguments, 500);
         return S_OK;
     }
-    auto respond = deferred_responder(m_window.backend(), m_environment, arguments, std::move(deferral));
+    auto respond = deferred_responder(m_window.backend(), m_engine_alive, m_environment, arguments, std::move(deferral));
     // The shell's command runs from the main loop, after this callback: a
     // command may run a modal loop (a popup menu), which must never run
     // inside an engine callback. Dropping the responder answers 500.
@@ -438,6 +458,18 @@ void WebView2Host::document_committed(ICoreWebView2ContentLoadingEventArgs* argu
     else
         m_document_address.reset();
     CoTaskMemFree(source);
+    // The engine's error page (after a page process died, or a failed
+    // load) is not where a restart should go.
+    BOOL error_page = FALSE;
+    if (arguments)
+        arguments->get_IsErrorPage(&error_page);
+    if (!error_page && m_document_address)
+        m_restart_address = utf8_to_wide(*m_document_address);
+    // A page that commits a document runs again.
+    if (m_watching) {
+        m_watching = false;
+        report_failure({ EngineFailure::Kind::PageResponsive, "a new document committed" });
+    }
     if (auto* client = m_window.client())
         client->page_load_started(m_window);
 }
@@ -518,6 +550,11 @@ void WebView2Host::close()
     if (m_closed)
         return;
     m_closed = true;
+    // A question about the page goes with it.
+    if (m_notice)
+        std::exchange(m_notice, nullptr)->withdraw();
+    if (m_offer)
+        std::exchange(m_offer, nullptr)->withdraw();
     m_navigation.clear();
     m_frames.clear();
     if (m_controller)
@@ -542,12 +579,14 @@ bool WebView2Host::focus()
 
 bool WebView2Host::set_zoom(double factor)
 {
+    m_zoom = factor;
     return !m_controller || SUCCEEDED(m_controller->put_ZoomFactor(factor));
 }
 
 // The engine draws its background either opaque or fully transparent.
 bool WebView2Host::set_background(std::optional<Rgba> color)
 {
+    m_background = color;
     if (!m_controller)
         return true;
     auto controller2 = query<ICoreWebView2Controller2>(m_controller.Get(), IID_ICoreWebView2Controller2);

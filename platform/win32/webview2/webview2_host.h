@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/win32/recovery_dialog.h"
 #include "platform/win32/webview2/navigation_window.h"
 #include "platform/win32/webview2/webview2_frames.h"
 #include "platform/win32/webview2/webview2_sdk.h"
@@ -19,7 +20,9 @@ class WebView2Environments;
 // completes asynchronously: the environment of the data folder, the
 // controller in the window's client area, its settings and event handlers,
 // the start-up scripts one after the other in order, and finally the
-// navigation to the window's address.
+// navigation to the window's address. When the engine's browser process
+// exits, the same steps make the web view anew and navigate it back to the
+// last page it showed.
 class WebView2Host final : public WebViewHost {
 public:
     static ErrorOr<std::unique_ptr<WebView2Host>> create(WebView2Environments&, Win32Window&, WindowConfig const&, WebViewSetup const&);
@@ -41,6 +44,13 @@ public:
     bool print() override;
     void edit(char const* command) override;
 
+    // Recovery from the engine's failures (webview2_recovery.cpp).
+    void restart_page() override;
+    void show_page_failure(PageFailureNotice const&) override;
+    void offer_wait_or_reload(WaitOrReloadOffer const&, std::function<void(bool reload)> choice) override;
+    void withdraw_wait_offer() override;
+    void probe_page(std::function<void()> answered) override;
+
 private:
     struct Settings {
         bool scripts_enabled { true };
@@ -57,6 +67,20 @@ private:
         , m_window(window)
     {
     }
+
+    // What the engine's ProcessFailed event reports, handed to the shell
+    // from the main loop.
+    HRESULT process_failed(ICoreWebView2ProcessFailedEventArgs*);
+    void report_failure(EngineFailure const&);
+    // The browser process exited: its environment, controller and web view
+    // are dead, and nothing calls them again.
+    void browser_process_lost();
+    void make_anew();
+    // Probes a silent page until it runs a script again.
+    void watch_for_answer();
+    // Shows `dialog` from the main loop; `answered` runs with its answer
+    // while this host still exists.
+    void show_dialog(std::shared_ptr<RecoveryDialog>, RecoveryDialog::Texts, std::function<void(RecoveryDialog::Answer)> answered);
 
     void start_environment();
     void environment_ready(HRESULT, ICoreWebView2Environment*);
@@ -81,8 +105,26 @@ private:
     // A failed controller is retried once, from a new environment.
     bool m_retried { false };
     // Engine callbacks hold a weak reference to this: a window may be
-    // destroyed before the engine answers.
+    // destroyed before the engine answers. A new web view gets a new one,
+    // so that nothing of the dead one's reaches this host again.
     std::shared_ptr<WebView2Host*> m_self { std::make_shared<WebView2Host*>(this) };
+    // For the recovery dialogs, which outlive a web view.
+    std::shared_ptr<WebView2Host*> m_lifetime { std::make_shared<WebView2Host*>(this) };
+    // The browser process exited; restart_page makes the web view anew.
+    bool m_browser_gone { false };
+    // Whether the engine the current web view belongs to still runs; the
+    // answers to its requests hand nothing to a dead one.
+    std::shared_ptr<bool> m_engine_alive { std::make_shared<bool>(true) };
+    // The address of the last committed top-level document that was not
+    // the engine's error page: where a restart goes.
+    std::optional<std::wstring> m_restart_address;
+    // A silent page is being probed.
+    bool m_watching { false };
+    std::shared_ptr<RecoveryDialog> m_notice;
+    std::shared_ptr<RecoveryDialog> m_offer;
+    // What the shell changed since start, kept for a new web view.
+    std::optional<double> m_zoom;
+    std::optional<std::optional<Rgba>> m_background;
     Settings m_settings;
     std::wstring m_address;
     // The message endpoint (and the file drop forwarder) first, then the

@@ -80,10 +80,11 @@ void complete(ICoreWebView2Environment* environment, ICoreWebView2WebResourceReq
 
 class DeferredRequest {
 public:
-    DeferredRequest(Win32Backend& backend, ComPtr<ICoreWebView2Environment> environment,
+    DeferredRequest(Win32Backend& backend, std::shared_ptr<bool const> engine_alive, ComPtr<ICoreWebView2Environment> environment,
         ComPtr<ICoreWebView2WebResourceRequestedEventArgs> arguments, ComPtr<ICoreWebView2Deferral> deferral)
         : m_backend(backend)
         , m_main_thread(GetCurrentThreadId())
+        , m_engine_alive(std::move(engine_alive))
         , m_environment(std::move(environment))
         , m_arguments(std::move(arguments))
         , m_deferral(std::move(deferral))
@@ -107,19 +108,23 @@ private:
     void finish(SchemeResponse response)
     {
         if (GetCurrentThreadId() == m_main_thread) {
-            complete(m_environment.Get(), m_arguments.Get(), m_deferral.Get(), response);
+            if (*m_engine_alive)
+                complete(m_environment.Get(), m_arguments.Get(), m_deferral.Get(), response);
             m_environment.Reset();
             m_arguments.Reset();
             m_deferral.Reset();
             return;
         }
-        m_backend.post_to_main(
-            [environment = std::move(m_environment), arguments = std::move(m_arguments), deferral = std::move(m_deferral),
-                response = std::move(response)] { complete(environment.Get(), arguments.Get(), deferral.Get(), response); });
+        m_backend.post_to_main([alive = m_engine_alive, environment = std::move(m_environment), arguments = std::move(m_arguments),
+                                   deferral = std::move(m_deferral), response = std::move(response)] {
+            if (*alive)
+                complete(environment.Get(), arguments.Get(), deferral.Get(), response);
+        });
     }
 
     Win32Backend& m_backend;
     DWORD m_main_thread;
+    std::shared_ptr<bool const> m_engine_alive;
     std::atomic<bool> m_answered { false };
     ComPtr<ICoreWebView2Environment> m_environment;
     ComPtr<ICoreWebView2WebResourceRequestedEventArgs> m_arguments;
@@ -202,10 +207,12 @@ std::optional<EngineRequest> read_engine_request(
     return read;
 }
 
-SchemeResponder deferred_responder(Win32Backend& backend, ComPtr<ICoreWebView2Environment> environment,
-    ComPtr<ICoreWebView2WebResourceRequestedEventArgs> arguments, ComPtr<ICoreWebView2Deferral> deferral)
+SchemeResponder deferred_responder(Win32Backend& backend, std::shared_ptr<bool const> engine_alive,
+    ComPtr<ICoreWebView2Environment> environment, ComPtr<ICoreWebView2WebResourceRequestedEventArgs> arguments,
+    ComPtr<ICoreWebView2Deferral> deferral)
 {
-    auto request = std::make_shared<DeferredRequest>(backend, std::move(environment), std::move(arguments), std::move(deferral));
+    auto request = std::make_shared<DeferredRequest>(
+        backend, std::move(engine_alive), std::move(environment), std::move(arguments), std::move(deferral));
     return [request](SchemeResponse response) { request->answer(std::move(response)); };
 }
 

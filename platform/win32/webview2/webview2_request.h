@@ -3,6 +3,7 @@
 #include "platform/win32/webview2/webview2_sdk.h"
 #include "platform/platform.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,9 +29,10 @@ std::optional<EngineRequest> read_engine_request(ICoreWebView2WebResourceRequest
 // A responder that completes the engine's deferred request on the main
 // thread, exactly once: with the shell's answer, or, when the shell lets go
 // of the responder without answering, with an empty 500 answer, so that no
-// request is left open.
-SchemeResponder deferred_responder(
-    Win32Backend&, ComPtr<ICoreWebView2Environment>, ComPtr<ICoreWebView2WebResourceRequestedEventArgs>, ComPtr<ICoreWebView2Deferral>);
+// request is left open. Once `engine_alive` is false (the engine's browser
+// process exited, and the request with it), nothing is handed over.
+SchemeResponder deferred_responder(Win32Backend&, std::shared_ptr<bool const> engine_alive, ComPtr<ICoreWebView2Environment>,
+    ComPtr<ICoreWebView2WebResourceRequestedEventArgs>, ComPtr<ICoreWebView2Deferral>);
 
 // Whether the engine handed over all a call needs to be judged and run: a
 // POST must carry the Origin the engine sets and its body. The engine may

@@ -12,6 +12,7 @@ namespace {
 
 Controller* g_controller = nullptr;
 DWORD g_engine_thread = 0;
+int g_browser_process = 1;
 
 // A creation that ends when its parent window is destroyed: the completion
 // handler runs with E_ABORT inside DestroyWindow, before the parent's own
@@ -253,6 +254,27 @@ Controller* current_controller()
     return g_controller;
 }
 
+int browser_process()
+{
+    return g_browser_process;
+}
+
+void end_browser_process()
+{
+    ++g_browser_process;
+}
+
+HRESULT dead_object_call(char const* call)
+{
+    log({ { "event", "dead_object_call" }, { "call", call } });
+    return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+}
+
+void handler_added(char const* name)
+{
+    log({ { "event", "handler" }, { "name", name } });
+}
+
 void adopt_engine_thread()
 {
     g_engine_thread = GetCurrentThreadId();
@@ -307,6 +329,8 @@ HRESULT WebView::QueryInterface(REFIID id, void** object)
 
 HRESULT WebView::get_Settings(ICoreWebView2Settings** settings)
 {
+    if (gone())
+        return dead_object_call("get_Settings");
     if (!m_settings)
         m_settings = new Settings();
     m_settings->AddRef();
@@ -316,6 +340,8 @@ HRESULT WebView::get_Settings(ICoreWebView2Settings** settings)
 
 HRESULT WebView::get_Source(LPWSTR* uri)
 {
+    if (gone())
+        return dead_object_call("get_Source");
     return copy_out(m_source, uri);
 }
 
@@ -323,6 +349,8 @@ HRESULT WebView::Navigate(LPCWSTR uri)
 {
     if (!on_engine_thread("Navigate"))
         return RPC_E_WRONG_THREAD;
+    if (gone())
+        return dead_object_call("Navigate");
     log({ { "event", "navigate" }, { "uri", narrow(uri) } });
     m_navigate_called = true;
     std::wstring address = uri;
@@ -335,7 +363,7 @@ HRESULT WebView::Navigate(LPCWSTR uri)
     return S_OK;
 }
 
-void WebView::start_navigation(std::wstring uri, bool commits, DWORD after)
+void WebView::start_navigation(std::wstring uri, bool commits, DWORD after, bool error_page)
 {
     // A navigation that starts while another is on its way replaces it.
     if (m_navigation) {
@@ -343,7 +371,7 @@ void WebView::start_navigation(std::wstring uri, bool commits, DWORD after)
         replaced.commits = false;
         end_navigation(replaced);
     }
-    m_navigation = Navigation { ++m_navigations_started, std::move(uri), commits, GetTickCount() + after };
+    m_navigation = Navigation { ++m_navigations_started, std::move(uri), commits, GetTickCount() + after, error_page };
     log({ { "event", "navigation_starting" }, { "uri", narrow(m_navigation->uri.c_str()) }, { "navigation", m_navigation->id } });
     auto* arguments = new NavigationArgs(m_navigation->uri, m_navigation->id);
     for (auto const& handler : m_navigation_handlers) {
@@ -367,10 +395,16 @@ void WebView::end_navigation(Navigation navigation)
         // content starts loading.
         m_document = ++m_documents_made;
         m_source = navigation.uri;
-        // The old document goes, and its frames with it.
+        // The old document goes, and its frames with it; so do the
+        // completions a hung document held. A page of the host's brings a
+        // render process that runs.
         destroy_frames();
-        log({ { "event", "content_loading" }, { "document", m_document }, { "navigation", navigation.id } });
-        auto* loading = new ContentLoadingArgs(navigation.id);
+        m_held_completions.clear();
+        m_hung = false;
+        m_page_gone = navigation.error_page;
+        log({ { "event", "content_loading" }, { "document", m_document }, { "navigation", navigation.id },
+            { "error_page", navigation.error_page }, { "at", GetTickCount() } });
+        auto* loading = new ContentLoadingArgs(navigation.id, navigation.error_page);
         for (auto const& handler : m_content_handlers) {
             HandlerScope scope("ContentLoading");
             handler->Invoke(this, loading);
@@ -390,6 +424,8 @@ void WebView::end_navigation(Navigation navigation)
 HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
     LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler)
 {
+    if (gone())
+        return dead_object_call("AddScriptToExecuteOnDocumentCreated");
     std::string text = narrow(script);
     log({ { "event", "script" }, { "text", text }, { "navigated", m_navigate_called } });
     // The page's bridge holds the run's invocation key; a page's own calls
@@ -406,8 +442,8 @@ HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
         m_keeps_dropped_links_out = true;
     int id = ++m_scripts;
     Held<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> held(handler);
-    later([held, id] {
-        if (!held)
+    later([this, held, id] {
+        if (!held || gone())
             return;
         HandlerScope scope("AddScriptToExecuteOnDocumentCreatedCompleted");
         held->Invoke(S_OK, widen("script-" + std::to_string(id)).c_str());
@@ -419,16 +455,30 @@ HRESULT WebView::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptComplet
 {
     if (!on_engine_thread("ExecuteScript"))
         return RPC_E_WRONG_THREAD;
+    if (gone())
+        return dead_object_call("ExecuteScript");
     // Once a navigation has started, a script runs in the document that
     // navigation makes, around the time its content starts loading; a
     // navigation that never commits makes none, and the script is lost.
     nlohmann::json document = m_document;
     if (m_navigation)
         document = m_navigation->commits ? nlohmann::json(m_documents_made + 1) : nlohmann::json();
-    log({ { "event", "execute" }, { "text", narrow(script) }, { "document", document } });
+    // A dead page's process runs nothing: the engine's error page takes
+    // the script in its place.
+    bool page_gone = m_page_gone && !m_navigation;
+    log({ { "event", "execute" }, { "text", narrow(script) }, { "document", document }, { "page_gone", page_gone },
+        { "held", m_hung && !m_navigation } });
     Held<ICoreWebView2ExecuteScriptCompletedHandler> held(handler);
-    later([held] {
-        if (!held)
+    if (m_hung && !m_navigation) {
+        if (held)
+            m_held_completions.push_back(held);
+        return S_OK;
+    }
+    AddRef();
+    later([this, held] {
+        bool dead = gone();
+        Release();
+        if (!held || dead)
             return;
         HandlerScope scope("ExecuteScriptCompleted");
         held->Invoke(S_OK, L"null");
@@ -440,6 +490,8 @@ HRESULT WebView::AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RES
 {
     if (!on_engine_thread("AddWebResourceRequestedFilter"))
         return RPC_E_WRONG_THREAD;
+    if (gone())
+        return dead_object_call("AddWebResourceRequestedFilter");
     log({ { "event", "filter" }, { "uri", narrow(uri) }, { "context", static_cast<int>(context) }, { "deprecated", true } });
     m_filters.push_back({ uri ? uri : L"", context, std::nullopt });
     return S_OK;
@@ -450,6 +502,8 @@ HRESULT WebView::AddWebResourceRequestedFilterWithRequestSourceKinds(
 {
     if (!on_engine_thread("AddWebResourceRequestedFilterWithRequestSourceKinds"))
         return RPC_E_WRONG_THREAD;
+    if (gone())
+        return dead_object_call("AddWebResourceRequestedFilterWithRequestSourceKinds");
     if (kinds == COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_NONE)
         return E_INVALIDARG;
     log({ { "event", "filter" }, { "uri", narrow(uri) }, { "context", static_cast<int>(context) },
@@ -460,6 +514,9 @@ HRESULT WebView::AddWebResourceRequestedFilterWithRequestSourceKinds(
 
 HRESULT WebView::add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler, EventRegistrationToken* token)
 {
+    if (gone())
+        return dead_object_call("add_WebResourceRequested");
+    handler_added("WebResourceRequested");
     m_resource_handlers.emplace_back(handler);
     token->value = static_cast<int64_t>(m_resource_handlers.size());
     return S_OK;
@@ -467,6 +524,9 @@ HRESULT WebView::add_WebResourceRequested(ICoreWebView2WebResourceRequestedEvent
 
 HRESULT WebView::add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler, EventRegistrationToken* token)
 {
+    if (gone())
+        return dead_object_call("add_WebMessageReceived");
+    handler_added("WebMessageReceived");
     m_message_handlers.emplace_back(handler);
     token->value = static_cast<int64_t>(m_message_handlers.size());
     return S_OK;
@@ -474,6 +534,9 @@ HRESULT WebView::add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHand
 
 HRESULT WebView::add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler, EventRegistrationToken* token)
 {
+    if (gone())
+        return dead_object_call("add_NavigationStarting");
+    handler_added("NavigationStarting");
     m_navigation_handlers.emplace_back(handler);
     token->value = static_cast<int64_t>(m_navigation_handlers.size());
     return S_OK;
@@ -481,6 +544,9 @@ HRESULT WebView::add_NavigationStarting(ICoreWebView2NavigationStartingEventHand
 
 HRESULT WebView::add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler, EventRegistrationToken* token)
 {
+    if (gone())
+        return dead_object_call("add_ContentLoading");
+    handler_added("ContentLoading");
     m_content_handlers.emplace_back(handler);
     token->value = static_cast<int64_t>(m_content_handlers.size());
     return S_OK;
@@ -488,6 +554,9 @@ HRESULT WebView::add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* han
 
 HRESULT WebView::add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler, EventRegistrationToken* token)
 {
+    if (gone())
+        return dead_object_call("add_NavigationCompleted");
+    handler_added("NavigationCompleted");
     m_completed_handlers.emplace_back(handler);
     token->value = static_cast<int64_t>(m_completed_handlers.size());
     return S_OK;
@@ -495,6 +564,9 @@ HRESULT WebView::add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHa
 
 HRESULT WebView::add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* handler, EventRegistrationToken* token)
 {
+    if (gone())
+        return dead_object_call("add_DownloadStarting");
+    handler_added("DownloadStarting");
     log({ { "event", "download_handler" } });
     m_download_handlers.emplace_back(handler);
     token->value = static_cast<int64_t>(m_download_handlers.size());
@@ -503,6 +575,9 @@ HRESULT WebView::add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler*
 
 HRESULT WebView::add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler, EventRegistrationToken* token)
 {
+    if (gone())
+        return dead_object_call("add_NewWindowRequested");
+    handler_added("NewWindowRequested");
     m_new_window_handlers.emplace_back(handler);
     token->value = static_cast<int64_t>(m_new_window_handlers.size());
     return S_OK;
@@ -513,6 +588,8 @@ HRESULT WebView::CallDevToolsProtocolMethod(
 {
     if (!on_engine_thread("CallDevToolsProtocolMethod"))
         return RPC_E_WRONG_THREAD;
+    if (gone())
+        return dead_object_call("CallDevToolsProtocolMethod");
     auto parsed = nlohmann::json::parse(narrow(parameters), nullptr, false);
     log({ { "event", "devtools" }, { "method", narrow(method) }, { "parameters", parsed } });
     if (parsed.is_discarded())
@@ -523,6 +600,55 @@ HRESULT WebView::CallDevToolsProtocolMethod(
             held->Invoke(S_OK, L"{}");
     });
     return S_OK;
+}
+
+HRESULT WebView::add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler, EventRegistrationToken* token)
+{
+    if (gone())
+        return dead_object_call("add_ProcessFailed");
+    handler_added("ProcessFailed");
+    m_process_failed_handlers.emplace_back(handler);
+    token->value = static_cast<int64_t>(m_process_failed_handlers.size());
+    return S_OK;
+}
+
+void WebView::fire_process_failed(ICoreWebView2ProcessFailedEventArgs* arguments)
+{
+    // Each handler runs once: the host may let go of this web view inside
+    // its own.
+    AddRef();
+    auto handlers = m_process_failed_handlers;
+    for (auto const& handler : handlers) {
+        HandlerScope scope("ProcessFailed");
+        handler->Invoke(this, arguments);
+    }
+    Release();
+}
+
+void WebView::render_process_exited()
+{
+    m_page_gone = true;
+    m_hung = false;
+    m_held_completions.clear();
+    destroy_frames();
+}
+
+void WebView::resume()
+{
+    m_hung = false;
+    auto held = std::move(m_held_completions);
+    m_held_completions.clear();
+    for (auto const& handler : held) {
+        AddRef();
+        later([this, handler] {
+            bool dead = gone();
+            Release();
+            if (dead)
+                return;
+            HandlerScope scope("ExecuteScriptCompleted");
+            handler->Invoke(S_OK, L"null");
+        });
+    }
 }
 
 void WebView::fire_new_window_requested(ICoreWebView2NewWindowRequestedEventArgs* arguments)
@@ -589,6 +715,8 @@ HRESULT Controller::put_IsVisible(BOOL visible)
 {
     if (!on_engine_thread("put_IsVisible"))
         return RPC_E_WRONG_THREAD;
+    if (gone())
+        return dead_object_call("put_IsVisible");
     if (visible != m_visible)
         log({ { "event", "visible" }, { "value", visible != FALSE } });
     m_visible = visible;
@@ -607,6 +735,8 @@ HRESULT Controller::put_Bounds(RECT bounds)
 {
     if (!on_engine_thread("put_Bounds"))
         return RPC_E_WRONG_THREAD;
+    if (gone())
+        return dead_object_call("put_Bounds");
     if (!EqualRect(&bounds, &m_bounds))
         log({ { "event", "bounds" }, { "left", bounds.left }, { "top", bounds.top }, { "right", bounds.right },
             { "bottom", bounds.bottom } });
@@ -620,6 +750,8 @@ HRESULT Controller::put_ZoomFactor(double factor)
 {
     if (!on_engine_thread("put_ZoomFactor"))
         return RPC_E_WRONG_THREAD;
+    if (gone())
+        return dead_object_call("put_ZoomFactor");
     log({ { "event", "zoom" }, { "value", factor } });
     return S_OK;
 }
@@ -628,6 +760,8 @@ HRESULT Controller::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason)
 {
     if (!on_engine_thread("MoveFocus"))
         return RPC_E_WRONG_THREAD;
+    if (gone())
+        return dead_object_call("MoveFocus");
     // The engine's window takes the keyboard focus; the log says whether
     // the window around it was the active one then.
     log({ { "event", "focus" }, { "reason", static_cast<int>(reason) },
@@ -639,6 +773,9 @@ HRESULT Controller::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason)
 
 HRESULT Controller::add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler, EventRegistrationToken* token)
 {
+    if (gone())
+        return dead_object_call("add_AcceleratorKeyPressed");
+    handler_added("AcceleratorKeyPressed");
     m_accelerator_handlers.emplace_back(handler);
     token->value = static_cast<int64_t>(m_accelerator_handlers.size());
     return S_OK;
@@ -663,6 +800,8 @@ HRESULT Controller::get_ParentWindow(HWND* parent)
 
 HRESULT Controller::NotifyParentWindowPositionChanged()
 {
+    if (gone())
+        return dead_object_call("NotifyParentWindowPositionChanged");
     return S_OK;
 }
 
@@ -670,6 +809,8 @@ HRESULT Controller::Close()
 {
     if (!on_engine_thread("Close"))
         return RPC_E_WRONG_THREAD;
+    if (gone())
+        return dead_object_call("Close");
     log({ { "event", "close" } });
     m_closed = true;
     if (m_view && IsWindow(m_view)) {
@@ -679,9 +820,18 @@ HRESULT Controller::Close()
     return S_OK;
 }
 
+void Controller::lose_view()
+{
+    if (m_view && IsWindow(m_view)) {
+        RevokeDragDrop(m_view);
+        DestroyWindow(m_view);
+    }
+    m_view = nullptr;
+}
+
 void Controller::create_view()
 {
-    if (m_closed || m_view || !IsWindow(m_parent))
+    if (m_closed || m_view || gone() || !IsWindow(m_parent))
         return;
     m_view = make_view(m_parent, *this);
     MoveWindow(m_view, m_bounds.left, m_bounds.top, m_bounds.right - m_bounds.left, m_bounds.bottom - m_bounds.top, TRUE);
@@ -690,6 +840,8 @@ void Controller::create_view()
 
 HRESULT Controller::get_CoreWebView2(ICoreWebView2** web_view)
 {
+    if (gone())
+        return dead_object_call("get_CoreWebView2");
     m_web_view->AddRef();
     *web_view = m_web_view;
     return S_OK;
@@ -697,6 +849,8 @@ HRESULT Controller::get_CoreWebView2(ICoreWebView2** web_view)
 
 HRESULT Controller::put_DefaultBackgroundColor(COREWEBVIEW2_COLOR color)
 {
+    if (gone())
+        return dead_object_call("put_DefaultBackgroundColor");
     log({ { "event", "background" }, { "rgba", { color.R, color.G, color.B, color.A } } });
     return S_OK;
 }
@@ -709,6 +863,8 @@ HRESULT Controller::get_AllowExternalDrop(BOOL* allow)
 
 HRESULT Controller::put_AllowExternalDrop(BOOL allow)
 {
+    if (gone())
+        return dead_object_call("put_AllowExternalDrop");
     log({ { "event", "setting" }, { "name", "external_drop_allowed" }, { "value", allow != FALSE } });
     m_allow_external_drop = allow;
     return S_OK;
@@ -718,6 +874,8 @@ HRESULT Controller::put_AllowExternalDrop(BOOL allow)
 
 HRESULT Environment::CreateCoreWebView2Controller(HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler)
 {
+    if (m_process != browser_process())
+        return dead_object_call("CreateCoreWebView2Controller");
     log({ { "event", "controller" }, { "parent_is_window", IsWindow(parent) != FALSE } });
     Held<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> held(handler);
     auto& script = creation_script();
@@ -741,6 +899,7 @@ HRESULT Environment::CreateCoreWebView2Controller(HWND parent, ICoreWebView2Crea
         }
         auto* controller = new Controller(parent);
         g_controller = controller;
+        log({ { "event", "controller_created" } });
         held->Invoke(S_OK, controller);
         later([controller] { controller->create_view(); });
         // The host holds its own reference; the engine keeps this one, as
@@ -754,6 +913,8 @@ HRESULT Environment::CreateWebResourceResponse(
 {
     if (!on_engine_thread("CreateWebResourceResponse"))
         return RPC_E_WRONG_THREAD;
+    if (m_process != browser_process())
+        return dead_object_call("CreateWebResourceResponse");
     // The content is read later, once the request is complete.
     *response = new Response(status, narrow(reason), narrow(headers), content);
     return S_OK;

@@ -45,6 +45,18 @@ struct CreationScript {
 };
 CreationScript& creation_script();
 
+// The engine's browser process: every environment, controller and web view
+// belongs to the one that was running when it was made. Once that process
+// has exited (a "process_failed" step of kind "browser_exited"), each call
+// on them is logged ("dead_object_call") and fails with
+// HRESULT_FROM_WIN32(ERROR_INVALID_STATE), as calls on a closed web view do.
+// Their pending completions never come.
+int browser_process();
+void end_browser_process();
+HRESULT dead_object_call(char const* call);
+// Logs an event handler the host added ({"event": "handler", "name"}).
+void handler_added(char const* name);
+
 // Engine objects belong to the thread that made the engine (the host's UI
 // thread), as the real engine's do. A call made on any other thread is
 // logged ("wrong_thread") and must then fail with RPC_E_WRONG_THREAD.
@@ -66,6 +78,7 @@ public:
         : ComObject({ &IID_ICoreWebView2Settings })
     {
     }
+    int process { browser_process() };
     HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL value) override { return record("scripts_enabled", value); }
     HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL value) override { return record("web_messages_enabled", value); }
     HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL value) override { return record("dev_tools_enabled", value); }
@@ -86,8 +99,10 @@ public:
     HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL enabled) override { return E_NOTIMPL; }
 
 private:
-    static HRESULT record(char const* name, BOOL value)
+    HRESULT record(char const* name, BOOL value) const
     {
+        if (process != browser_process())
+            return dead_object_call(name);
         log({ { "event", "setting" }, { "name", name }, { "value", value != FALSE } });
         return S_OK;
     }
@@ -168,12 +183,8 @@ public:
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventRegistrationToken token) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE add_ProcessFailed(
-        ICoreWebView2ProcessFailedEventHandler* eventHandler, EventRegistrationToken* token) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken token) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler, EventRegistrationToken* token) override;
+    HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE RemoveScriptToExecuteOnDocumentCreated(LPCWSTR id) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT imageFormat, IStream* imageStream,
         ICoreWebView2CapturePreviewCompletedHandler* handler) override
@@ -253,6 +264,9 @@ public:
     HRESULT STDMETHODCALLTYPE ClearVirtualHostNameToFolderMapping(LPCWSTR hostName) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler* eventHandler, EventRegistrationToken* token) override
     {
+        if (gone())
+            return dead_object_call("add_FrameCreated");
+        handler_added("FrameCreated");
         return add_frame_created_handler(eventHandler, token);
     }
     HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken token) override { return S_OK; }
@@ -284,9 +298,24 @@ public:
     // later, the commit of a new document (ContentLoading, then
     // NavigationCompleted) or, when it never commits (it became a
     // download), NavigationCompleted alone, the old document staying.
-    void start_navigation(std::wstring uri, bool commits, DWORD after);
+    void start_navigation(std::wstring uri, bool commits, DWORD after, bool error_page = false);
     // Ends a navigation that is due; called on every tick.
     void advance();
+
+    // Whether the browser process this web view belongs to has exited.
+    bool gone() const { return m_process != browser_process(); }
+    void fire_process_failed(ICoreWebView2ProcessFailedEventArgs*);
+    // The top-level document's render process exited: the document is gone
+    // (scripts handed over for it run nowhere), and the engine loads its
+    // error page in a new render process; only a navigation of the host's
+    // (Reload, Navigate) brings a page back.
+    void render_process_exited();
+    // The page's render process hangs: ExecuteScript completions are held
+    // until it runs again (resume), or dropped with the document when it
+    // is replaced.
+    void hang() { m_hung = true; }
+    bool hung() const { return m_hung; }
+    void resume();
 
 private:
     struct Navigation {
@@ -294,6 +323,7 @@ private:
         std::wstring uri;
         bool commits;
         DWORD due;
+        bool error_page { false };
     };
     void end_navigation(Navigation);
 
@@ -321,6 +351,11 @@ private:
     std::vector<Held<ICoreWebView2NavigationCompletedEventHandler>> m_completed_handlers;
     std::vector<Held<ICoreWebView2DownloadStartingEventHandler>> m_download_handlers;
     std::vector<Held<ICoreWebView2NewWindowRequestedEventHandler>> m_new_window_handlers;
+    std::vector<Held<ICoreWebView2ProcessFailedEventHandler>> m_process_failed_handlers;
+    int m_process { browser_process() };
+    bool m_page_gone { false };
+    bool m_hung { false };
+    std::vector<Held<ICoreWebView2ExecuteScriptCompletedHandler>> m_held_completions;
     int m_scripts { 0 };
     bool m_forwards_dropped_files { false };
     bool m_keeps_dropped_links_out { false };
@@ -400,8 +435,12 @@ public:
     // windows appear while it lays out and loads the page.
     void create_view();
     BOOL external_drop_allowed() const { return m_allow_external_drop; }
+    bool gone() const { return m_process != browser_process(); }
+    // The browser process took the engine's window with it.
+    void lose_view();
 
 private:
+    int m_process { browser_process() };
     HWND m_parent;
     // The engine's own window inside the parent's client area.
     HWND m_view { nullptr };
@@ -462,6 +501,9 @@ public:
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventRegistrationToken token) override { return E_NOTIMPL; }
+
+private:
+    int m_process { browser_process() };
 };
 
 class NavigationArgs final : public ComObject<ICoreWebView2NavigationStartingEventArgs> {
@@ -491,14 +533,15 @@ private:
 
 class ContentLoadingArgs final : public ComObject<ICoreWebView2ContentLoadingEventArgs> {
 public:
-    explicit ContentLoadingArgs(UINT64 id)
+    explicit ContentLoadingArgs(UINT64 id, bool error_page = false)
         : ComObject({ &IID_ICoreWebView2ContentLoadingEventArgs })
         , m_id(id)
+        , m_error_page(error_page)
     {
     }
     HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* error_page) override
     {
-        *error_page = FALSE;
+        *error_page = m_error_page;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override
@@ -509,6 +552,7 @@ public:
 
 private:
     UINT64 m_id;
+    BOOL m_error_page;
 };
 
 class NavigationCompletedArgs final : public ComObject<ICoreWebView2NavigationCompletedEventArgs> {
@@ -538,6 +582,56 @@ public:
 private:
     UINT64 m_id;
     bool m_success;
+};
+
+// What ProcessFailed hands over. As the engine promises, a browser process
+// exit always gives the reason "unexpected", an unresponsive page the reason
+// "unresponsive" and the exit code STILL_ACTIVE (259). Frame infos are
+// given for no kind (the host reads none).
+class ProcessFailedArgs final : public ComObject<ICoreWebView2ProcessFailedEventArgs2> {
+public:
+    ProcessFailedArgs(
+        COREWEBVIEW2_PROCESS_FAILED_KIND kind, COREWEBVIEW2_PROCESS_FAILED_REASON reason, int exit_code, std::wstring description)
+        : ComObject({ &IID_ICoreWebView2ProcessFailedEventArgs, &IID_ICoreWebView2ProcessFailedEventArgs2 })
+        , m_kind(kind)
+        , m_reason(reason)
+        , m_exit_code(exit_code)
+        , m_description(std::move(description))
+    {
+        if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED)
+            m_reason = COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED;
+        if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
+            m_reason = COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE;
+            m_exit_code = STILL_ACTIVE;
+        }
+    }
+    HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override
+    {
+        *kind = m_kind;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Reason(COREWEBVIEW2_PROCESS_FAILED_REASON* reason) override
+    {
+        *reason = m_reason;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_ExitCode(int* exit_code) override
+    {
+        *exit_code = m_exit_code;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_ProcessDescription(LPWSTR* description) override { return copy_out(m_description, description); }
+    HRESULT STDMETHODCALLTYPE get_FrameInfosForFailedProcess(ICoreWebView2FrameInfoCollection** frames) override
+    {
+        *frames = nullptr;
+        return S_OK;
+    }
+
+private:
+    COREWEBVIEW2_PROCESS_FAILED_KIND m_kind;
+    COREWEBVIEW2_PROCESS_FAILED_REASON m_reason;
+    int m_exit_code;
+    std::wstring m_description;
 };
 
 // The controller the host created last; the scenario drives it.

@@ -22,6 +22,9 @@
 //       whether the page's fetch would reject ("fetch").
 //       "content": "lost" hands the body over as no content at all (a null
 //       get_Content), as the engine can for a POST after its preflight.
+//       "then": a step played right after the host's handler returned,
+//       before anything the handler posted to the main loop has run (say,
+//       the browser process exiting with the request in flight).
 //   {"message": {"source", "text"}}   a web message from the top document
 //   {"frame": ...}, {"frame_navigate": ...}, {"frame_message": ...},
 //   {"frame_destroy": id}   the top document's iframes (engine_frames.h)
@@ -43,8 +46,25 @@
 //       of a navigation that made none, such as a download) `after` later;
 //       the steps go on meanwhile. Documents are numbered from 1 in the log
 //       ("content_loading", and "execute": the document a script runs in)
+//   {"process_failed": {"kind", "reason", "exit_code", "description"}}
+//       a process of the engine failed: "kind" is "browser_exited",
+//       "render_exited", "render_unresponsive", "frame_render_exited",
+//       "utility_exited", "sandbox_helper_exited", "gpu_exited",
+//       "ppapi_plugin_exited", "ppapi_broker_exited" or "unknown_exited";
+//       "reason" is "unexpected", "unresponsive", "terminated", "crashed",
+//       "launch_failed", "out_of_memory" or "profile_deleted". After
+//       "browser_exited" every object of the engine is dead (see
+//       browser_process) and the steps wait until the host has a new web
+//       view that has loaded a page; after "render_exited" the engine loads
+//       its error page in place of the document
+//   {"hang": {"unresponsive_every": milliseconds}}   the page's render
+//       process stops running scripts (ExecuteScript completions are held)
+//       and the engine reports it unresponsive now and then every so often
+//       (0: only now) until it runs again
+//   {"resume": true}   the hung page runs again
 //   {"wait": milliseconds}
-//   {"close": true}   asks the host's window to close
+//   {"close": true}   asks the host's window to close (logged as
+//       "close_asked" with the time, GetTickCount)
 //
 // The file holds either the list of steps or an object: {"steps": [...],
 // "engine": {...}}, where the engine header scripts creation:
@@ -613,6 +633,9 @@ struct Scenario {
     nlohmann::json pending_step;
     bool pending_preflight { false };
     DWORD pending_deadline { 0 };
+    // While the page hangs: how often it is reported unresponsive, and when next.
+    DWORD unresponsive_every { 0 };
+    DWORD next_unresponsive { 0 };
 };
 
 Scenario g_scenario;
@@ -733,6 +756,7 @@ void reached_network(Request const& request, std::string const& source)
 }
 
 void finished(nlohmann::json const& step, bool preflight, ResourceArgs* arguments);
+void play(nlohmann::json const& step);
 
 // Hands one request of `step` to the host: its preflight, or itself.
 void fire(nlohmann::json const& step, bool preflight)
@@ -766,6 +790,8 @@ void fire(nlohmann::json const& step, bool preflight)
     g_scenario.pending_step = step;
     g_scenario.pending_preflight = preflight;
     g_scenario.pending_deadline = GetTickCount() + 5000;
+    if (step.contains("then") && !preflight)
+        play(step["then"]);
 }
 
 // Logs what became of a complete request (arguments) of `step`, and goes on
@@ -879,6 +905,71 @@ UINT menu_item(HMENU menu, std::wstring const& text)
     return 0;
 }
 
+COREWEBVIEW2_PROCESS_FAILED_KIND failed_kind_of(std::string const& kind)
+{
+    static std::map<std::string, COREWEBVIEW2_PROCESS_FAILED_KIND> const kinds {
+        { "browser_exited", COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED },
+        { "render_exited", COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED },
+        { "render_unresponsive", COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE },
+        { "frame_render_exited", COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED },
+        { "utility_exited", COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED },
+        { "sandbox_helper_exited", COREWEBVIEW2_PROCESS_FAILED_KIND_SANDBOX_HELPER_PROCESS_EXITED },
+        { "gpu_exited", COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED },
+        { "ppapi_plugin_exited", COREWEBVIEW2_PROCESS_FAILED_KIND_PPAPI_PLUGIN_PROCESS_EXITED },
+        { "ppapi_broker_exited", COREWEBVIEW2_PROCESS_FAILED_KIND_PPAPI_BROKER_PROCESS_EXITED },
+        { "unknown_exited", COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED },
+    };
+    return kinds.at(kind);
+}
+
+COREWEBVIEW2_PROCESS_FAILED_REASON failed_reason_of(std::string const& reason)
+{
+    static std::map<std::string, COREWEBVIEW2_PROCESS_FAILED_REASON> const reasons {
+        { "unexpected", COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED },
+        { "unresponsive", COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE },
+        { "terminated", COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED },
+        { "crashed", COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED },
+        { "launch_failed", COREWEBVIEW2_PROCESS_FAILED_REASON_LAUNCH_FAILED },
+        { "out_of_memory", COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY },
+        { "profile_deleted", COREWEBVIEW2_PROCESS_FAILED_REASON_PROFILE_DELETED },
+    };
+    return reasons.at(reason);
+}
+
+void process_failed(nlohmann::json const& failure)
+{
+    auto kind = failed_kind_of(failure.at("kind").get<std::string>());
+    auto& web_view = current_controller()->web_view();
+    log({ { "event", "process_failed" }, { "kind", failure.at("kind") }, { "at", GetTickCount() } });
+    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+        // Everything the host holds of the engine dies with the process,
+        // before the host hears of it.
+        end_browser_process();
+        current_controller()->lose_view();
+        g_scenario.unresponsive_every = 0;
+    }
+    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
+        web_view.render_process_exited();
+        g_scenario.unresponsive_every = 0;
+    }
+    auto* arguments = new ProcessFailedArgs(
+        kind, failed_reason_of(failure.value("reason", "crashed")), failure.value("exit_code", 1), widen(failure.value("description", "")));
+    // The engine's own objects are reported dead even to the handler: the
+    // host must not call them from there either.
+    web_view.AddRef();
+    web_view.fire_process_failed(arguments);
+    arguments->Release();
+    // A new render process shows the engine's error page for the address.
+    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED && !web_view.gone())
+        web_view.start_navigation(web_view.source(), true, 30, true);
+    web_view.Release();
+}
+
+void report_unresponsive()
+{
+    process_failed({ { "kind", "render_unresponsive" } });
+}
+
 void play(nlohmann::json const& step)
 {
     if (step.contains("request"))
@@ -953,8 +1044,24 @@ void play(nlohmann::json const& step)
         g_scenario.resume_at = GetTickCount() + step["wait"].get<DWORD>();
         return;
     }
-    if (step.contains("close"))
+    if (step.contains("process_failed"))
+        return process_failed(step["process_failed"]);
+    if (step.contains("hang")) {
+        current_controller()->web_view().hang();
+        g_scenario.unresponsive_every = step["hang"].value("unresponsive_every", 2000);
+        g_scenario.next_unresponsive = GetTickCount() + g_scenario.unresponsive_every;
+        report_unresponsive();
+        return;
+    }
+    if (step.contains("resume")) {
+        g_scenario.unresponsive_every = 0;
+        current_controller()->web_view().resume();
+        return;
+    }
+    if (step.contains("close")) {
+        log({ { "event", "close_asked" }, { "at", GetTickCount() } });
         PostMessageW(GetAncestor(current_controller()->parent(), GA_ROOT), WM_CLOSE, 0, 0);
+    }
 }
 
 void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD)
@@ -966,9 +1073,17 @@ void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD)
 
     auto& scenario = g_scenario;
     auto* controller = current_controller();
-    if (controller)
+    if (controller && !controller->gone())
         controller->web_view().advance();
-    if (!controller || !controller->web_view().navigated())
+    // The engine goes on reporting a hung page every few seconds.
+    if (controller && !controller->gone() && controller->web_view().hung() && scenario.unresponsive_every
+        && GetTickCount() >= scenario.next_unresponsive) {
+        scenario.next_unresponsive = GetTickCount() + scenario.unresponsive_every;
+        report_unresponsive();
+    }
+    // After the browser process exited, nothing goes on until the host has
+    // a new web view showing a page.
+    if (!controller || controller->gone() || !controller->web_view().navigated())
         return;
     if (!scenario.started) {
         // The navigation's own events go first.
