@@ -1,4 +1,5 @@
 #include "shell/engine_recovery.h"
+#include "shell/page_failure_page.h"
 
 namespace casement {
 
@@ -15,13 +16,16 @@ EngineRecovery::EngineRecovery(platform::Backend& backend, std::string program_n
 
 platform::PageFailureNotice EngineRecovery::failure_notice() const
 {
-    return {
+    platform::PageFailureNotice notice {
         .title = "The page stopped working",
         .message = "The page of " + m_program_name + " ended unexpectedly " + std::to_string(kCrashLoopLimit) + " times within "
             + std::to_string(kCrashLoopSpan.count())
             + " seconds, so it is no longer reloaded by itself. Reload it to try again.",
         .reload_label = "Reload",
+        .page = {},
     };
+    notice.page = page_failure_page(notice);
+    return notice;
 }
 
 platform::WaitOrReloadOffer EngineRecovery::wait_offer() const
