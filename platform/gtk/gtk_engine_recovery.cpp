@@ -176,7 +176,9 @@ void GtkWebWindow::offer_wait_or_reload(WaitOrReloadOffer const& offer, std::fun
         self->m_wait_choice = nullptr;
     }),
         this);
-    gtk_widget_show(dialog);
+    // Shown and given the keyboard, as the question the user now faces;
+    // nothing waits for the answer.
+    gtk_window_present(GTK_WINDOW(dialog));
 }
 
 void GtkWebWindow::answer_wait_offer(bool reload)

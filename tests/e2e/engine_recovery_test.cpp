@@ -219,8 +219,10 @@ TEST_F(EngineRecoveryEndToEnd, ACrashLoopEndsInTheProgramsNoticeWhoseButtonReloa
                     x_sum += x, y_sum += y, ++count;
             }
         }
-        if (count > 200 && background_pixels > static_cast<size_t>(picture->width * picture->height / 2))
+        if (count > 200 && background_pixels > static_cast<size_t>(picture->width * picture->height / 2)) {
             on_button = ScreenPoint { static_cast<int>(x_sum / count), static_cast<int>(y_sum / count) };
+            write_ppm(*picture, CASEMENT_E2E_OUTPUT_FOLDER "/page-failure-screenshot.ppm");
+        }
     }
     ASSERT_TRUE(on_button) << "the failure notice was not drawn\n" << m_program->standard_error();
     EXPECT_FALSE(m_server.wait_report(1s)) << "the page loaded again without the button";
@@ -235,8 +237,9 @@ TEST_F(EngineRecoveryEndToEnd, ACrashLoopEndsInTheProgramsNoticeWhoseButtonReloa
 
 // The page hands the close to its listener, then spins. WebKit finds it
 // silent once it is sent input; after the grace the program offers to wait
-// or reload, and closing the window ends the program within the bound
-// while the dialog is up and the page still spins.
+// or reload. Reload brings the page back (it spins again); then closing the
+// window while the offer is up ends the program within the bound, the page
+// still spinning.
 TEST_F(EngineRecoveryEndToEnd, AHungPageCannotKeepTheWindowOpen)
 {
     start_generations(R"js(
@@ -245,16 +248,24 @@ await bridge.invoke('plugin:event|listen', { event: 'casement://close-requested'
 await report({ generation, spinning: true });
 for (;;) {}
 )js");
-    ASSERT_TRUE(report_of(1).contains("spinning"));
     auto window = m_display.wait_window(m_program->pid(), startup_timeout);
     ASSERT_TRUE(window);
     auto origin = client_origin(m_display, window->id);
     ASSERT_TRUE(origin);
-    click(m_display, { origin->x + 100, origin->y + 100 });
-    press_keys(m_display, { "a" });
-
-    auto offer = m_display.wait_window_titled(m_program->pid(), "The page is not responding", 30s);
-    EXPECT_TRUE(offer) << m_program->standard_error();
+    std::optional<WindowFacts> offer;
+    for (int generation = 1; generation <= 2; ++generation) {
+        ASSERT_TRUE(report_of(generation).contains("spinning"));
+        click(m_display, { origin->x + 100, origin->y + 100 });
+        press_keys(m_display, { "a" });
+        offer = m_display.wait_window_titled(m_program->pid(), "The page is not responding", 30s);
+        ASSERT_TRUE(offer) << m_program->standard_error();
+        if (generation == 2)
+            break;
+        // Its buttons share its bottom row: Wait, then Reload.
+        auto on_offer = client_origin(m_display, offer->id);
+        ASSERT_TRUE(on_offer);
+        click(m_display, { on_offer->x + offer->width * 3 / 4, on_offer->y + offer->height - 14 });
+    }
 
     auto asked = std::chrono::steady_clock::now();
     m_display.request_close(window->id);
@@ -264,7 +275,9 @@ for (;;) {}
     std::cout << "[ engine recovery ] close of a hung page to the program's exit: " << took.count() << " ms" << std::endl;
     EXPECT_LT(took, 5s);
     auto log = m_program->standard_error();
+    EXPECT_NE(log.find("the user chose to reload the page that does not respond"), std::string::npos) << log;
     EXPECT_NE(log.find("the page did not take the close request within 3 s; closing the window"), std::string::npos) << log;
+    EXPECT_EQ(log.find("the page process ended"), std::string::npos) << "the window's own end of the hung process is no failure\n" << log;
 }
 
 } // namespace
