@@ -55,7 +55,8 @@ void GtkWebWindow::connect_engine_reports()
             // loads the page again itself when it does.
             if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || !self->m_client)
                 return;
-            self->m_client->engine_failed(*self, EngineFailure { .kind = EngineFailure::Kind::PageProcessGone, .reason = reason_words(reason) });
+            self->m_client->engine_failed(
+                *self, EngineFailure { .kind = EngineFailure::Kind::PageProcessGone, .reason = reason_words(reason) });
         }),
         this);
 
@@ -67,7 +68,8 @@ void GtkWebWindow::connect_engine_reports()
             return;
         bool responsive = webkit_web_view_get_is_web_process_responsive(web_view);
         self->m_client->engine_failed(*self,
-            EngineFailure { .kind = responsive ? EngineFailure::Kind::PageResponsive : EngineFailure::Kind::PageUnresponsive, .reason = {} });
+            EngineFailure {
+                .kind = responsive ? EngineFailure::Kind::PageResponsive : EngineFailure::Kind::PageUnresponsive, .reason = {} });
     }),
         this);
 
@@ -165,9 +167,8 @@ void GtkWebWindow::offer_wait_or_reload(WaitOrReloadOffer const& offer, std::fun
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), kWaitResponse);
     m_wait_offer = dialog;
     m_wait_choice = std::move(choice);
-    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, int response, gpointer data) {
-        window_of(data)->answer_wait_offer(response == kReloadResponse);
-    }),
+    g_signal_connect(dialog, "response",
+        G_CALLBACK(+[](GtkDialog*, int response, gpointer data) { window_of(data)->answer_wait_offer(response == kReloadResponse); }),
         this);
     // Destroyed with the window: the offer is over without an answer.
     g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {

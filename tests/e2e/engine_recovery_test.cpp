@@ -175,7 +175,8 @@ TEST_F(EngineRecoveryEndToEnd, AKilledPageProcessComesBackAndTheBridgeWorksInThe
         EXPECT_EQ(seen["heard"], nlohmann::json({ { "generation", generation } })) << seen;
         EXPECT_EQ(seen["stale"], nlohmann::json::array()) << seen;
         resident.push_back(resident_kib_of(m_program->pid()));
-        std::cout << "[ engine recovery ] resident after reload " << generation - 1 << ": " << resident.back() / 1024 << " MiB" << std::endl;
+        std::cout << "[ engine recovery ] resident after reload " << generation - 1 << ": " << resident.back() / 1024 << " MiB"
+                  << std::endl;
     }
     // Once the first reload has shown what a document costs, more reloads
     // add nothing lasting.
