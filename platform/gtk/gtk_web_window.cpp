@@ -94,6 +94,10 @@ ErrorOr<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(
         auto* destroyed = static_cast<GtkWebWindow*>(data);
         if (destroyed->m_client)
             destroyed->m_client->window_event(*destroyed, WindowEvent { .kind = WindowEvent::Kind::Destroyed });
+        // The web view may outlive the window a while (a script still
+        // running holds it); what it reports then is for no one.
+        if (destroyed->m_web_view)
+            g_signal_handlers_disconnect_by_data(destroyed->m_web_view, destroyed);
         destroyed->m_window = nullptr;
         destroyed->m_layout = nullptr;
         destroyed->m_menu_bar = nullptr;
