@@ -1,4 +1,5 @@
-# Compiles the page scripts (page/*.js) into casement_context. Each file becomes
+# Compiles the page scripts (page/*.js) and the program's own pages
+# (page/*.html) into casement_context. Each file becomes
 # a function returning its text, written as a C++ raw string literal, in
 # ${CMAKE_BINARY_DIR}/generated/page/embedded_page_scripts.{h,cpp}:
 #
@@ -65,7 +66,7 @@ foreach(_index RANGE ${_wire_last})
 endforeach()
 string(APPEND _wire_header "\n} // namespace casement::wire\n")
 
-file(GLOB _page_script_files CONFIGURE_DEPENDS ${_page_scripts_dir}/*.js)
+file(GLOB _page_script_files CONFIGURE_DEPENDS ${_page_scripts_dir}/*.js ${_page_scripts_dir}/*.html)
 list(SORT _page_script_files)
 if(NOT _page_script_files)
     message(FATAL_ERROR "No page scripts found in ${_page_scripts_dir}")
@@ -107,8 +108,8 @@ string(APPEND _page_scripts_source "#include \"page/embedded_page_scripts.h\"\n\
 foreach(_file IN LISTS _page_script_files ITEMS ${_page_api_dir}.js)
     get_filename_component(_stem ${_file} NAME_WE)
     get_filename_component(_name ${_file} NAME)
-    if(NOT _stem MATCHES "^[a-z][a-z0-9_]*$" OR NOT _name STREQUAL "${_stem}.js")
-        message(FATAL_ERROR "Page script ${_file}: the name must be lower case letters, digits and '_' followed by .js")
+    if(NOT _stem MATCHES "^[a-z][a-z0-9_]*$" OR NOT (_name STREQUAL "${_stem}.js" OR _name STREQUAL "${_stem}.html"))
+        message(FATAL_ERROR "Page script ${_file}: the name must be lower case letters, digits and '_' followed by .js or .html")
     endif()
     if(_file STREQUAL "${_page_api_dir}.js")
         if(EXISTS ${_file})

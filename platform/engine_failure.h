@@ -35,7 +35,17 @@ struct PageFailureNotice {
     std::string title;
     std::string message;
     std::string reload_label; // the one button: restarts the page
+    // The notice as a document of the program's own (page/page_failure.html
+    // filled with the texts above), for a backend that shows it in its web
+    // view. It runs no script; its button is a link to
+    // kPageFailureReloadAddress, which the window takes as restart_page.
+    std::string page;
 };
+
+// The address the notice's button leads to. A backend that shows the notice
+// as a page never navigates there: it takes a click on it, while its notice
+// is shown, as the user asking for the page again.
+inline constexpr char kPageFailureReloadAddress[] = "casement-page-failure:reload";
 
 // The question put to the user when the page stopped answering.
 struct WaitOrReloadOffer {

@@ -1,11 +1,12 @@
 #include "shell/engine_recovery.h"
+#include "shell/page_failure_page.h"
 
 namespace casement {
 
 using Kind = platform::EngineFailure::Kind;
 
-EngineRecovery::EngineRecovery(platform::Backend& backend, std::string program_name, std::function<void(std::string_view)> log,
-    std::function<Clock::time_point()> now)
+EngineRecovery::EngineRecovery(
+    platform::Backend& backend, std::string program_name, std::function<void(std::string_view)> log, std::function<Clock::time_point()> now)
     : m_backend(backend)
     , m_program_name(std::move(program_name))
     , m_log(std::move(log))
@@ -15,13 +16,15 @@ EngineRecovery::EngineRecovery(platform::Backend& backend, std::string program_n
 
 platform::PageFailureNotice EngineRecovery::failure_notice() const
 {
-    return {
+    platform::PageFailureNotice notice {
         .title = "The page stopped working",
         .message = "The page of " + m_program_name + " ended unexpectedly " + std::to_string(kCrashLoopLimit) + " times within "
-            + std::to_string(kCrashLoopSpan.count())
-            + " seconds, so it is no longer reloaded by itself. Reload it to try again.",
+            + std::to_string(kCrashLoopSpan.count()) + " seconds, so it is no longer reloaded by itself. Reload it to try again.",
         .reload_label = "Reload",
+        .page = {},
     };
+    notice.page = page_failure_page(notice);
+    return notice;
 }
 
 platform::WaitOrReloadOffer EngineRecovery::wait_offer() const

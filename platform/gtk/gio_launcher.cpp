@@ -88,8 +88,12 @@ bool show_items(GDBusConnection* bus, RevealGroup const& group)
             ErrorHandle error(raw_error);
             if (reply)
                 return;
+            // This runs on the main loop (the worker that asked has no loop
+            // of its own), where nothing may wait: the folder's handler is
+            // looked up and started without waiting for it (a sandbox's
+            // portal, a D-Bus activated file manager).
             if (auto uri = file_uri(*folder); !uri.is_error())
-                (void)launch_default_for_uri(uri.value());
+                g_app_info_launch_default_for_uri_async(uri.value().c_str(), nullptr, nullptr, nullptr, nullptr);
         },
         parent);
     return true;

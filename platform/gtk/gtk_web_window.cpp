@@ -88,11 +88,16 @@ ErrorOr<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(
         self->take_file_drops();
 
     self->connect_window_events();
+    self->connect_engine_reports();
 
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
         auto* destroyed = static_cast<GtkWebWindow*>(data);
         if (destroyed->m_client)
             destroyed->m_client->window_event(*destroyed, WindowEvent { .kind = WindowEvent::Kind::Destroyed });
+        // The web view may outlive the window a while (a script still
+        // running holds it); what it reports then is for no one.
+        if (destroyed->m_web_view)
+            g_signal_handlers_disconnect_by_data(destroyed->m_web_view, destroyed);
         destroyed->m_window = nullptr;
         destroyed->m_layout = nullptr;
         destroyed->m_menu_bar = nullptr;
@@ -116,52 +121,15 @@ ErrorOr<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(
 
 void GtkWebWindow::evaluate_script(std::string const& script)
 {
+    // A script for a document whose process has ended has nowhere to run.
+    if (m_page_gone)
+        return;
     // Until the load commits, WebKit may run it in the next document.
     if (m_navigation.open())
         return m_navigation.hold(script);
     if (m_web_view)
         webkit_web_view_evaluate_javascript(
             m_web_view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr, nullptr);
-}
-
-void GtkWebWindow::restart_page()
-{
-    if (m_web_view)
-        webkit_web_view_load_uri(m_web_view, m_document_address.value_or(m_first_address).c_str());
-}
-
-void GtkWebWindow::show_page_failure(PageFailureNotice const&)
-{
-}
-
-void GtkWebWindow::offer_wait_or_reload(WaitOrReloadOffer const&, std::function<void(bool)>)
-{
-}
-
-void GtkWebWindow::withdraw_wait_offer()
-{
-}
-
-// A script that the page runs proves it alive; a hung or dead page never
-// finishes it, and the callback then never runs.
-void GtkWebWindow::probe_page(std::function<void()> answered)
-{
-    if (!m_web_view)
-        return;
-    auto* held = new std::function<void()>(std::move(answered));
-    webkit_web_view_evaluate_javascript(
-        m_web_view, "0", -1, nullptr, nullptr, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<std::function<void()>> on_answer(static_cast<std::function<void()>*>(data));
-            GError* error = nullptr;
-            if (auto* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error)) {
-                g_object_unref(value);
-                (*on_answer)();
-            } else {
-                g_error_free(error);
-            }
-        },
-        held);
 }
 
 namespace {
@@ -442,6 +410,7 @@ void GtkWebWindow::apply_size_limits()
 
 GtkWebWindow::~GtkWebWindow()
 {
+    withdraw_wait_offer();
     if (m_window) {
         g_signal_handlers_disconnect_by_data(m_window, this);
         gtk_widget_destroy(m_window);

@@ -67,6 +67,19 @@ private:
     void connect_window_events();
     void report(WindowEvent const&);
     void install_message_endpoint(WebKitUserContentManager*, std::string const& invocation_key);
+    // Listens for the web process's end and its responsiveness, and for the
+    // failure notice's button (gtk_engine_recovery.cpp).
+    void connect_engine_reports();
+    // A top-level document committed at `address`.
+    void page_committed(char const* address);
+    // The web process ended: nothing of its document is left.
+    void forget_dead_document();
+    // Ends a web process that does not answer; the window asked for it, so
+    // its end is no failure.
+    void end_hung_process();
+    // Loads the page's address again, in place of whatever is shown.
+    void load_page_again();
+    void answer_wait_offer(bool reload);
     // A top-level load ended, committed or not.
     void end_top_level_load();
     static constexpr uint64_t kTopLevelLoad = 1;
@@ -88,6 +101,19 @@ private:
     std::string m_first_address;
     // The top-level document's address as of its committed navigation.
     std::optional<std::string> m_document_address;
+    // Where the page was last, to bring it back after its process ended:
+    // the last committed address of a document not the failure notice, or
+    // where that document went without a new load (history.pushState).
+    std::string m_page_address;
+    // The web process ended and no new document has committed since:
+    // scripts have no document to run in.
+    bool m_page_gone { false };
+    // The failure notice is shown, or on its way: only then does its
+    // button's address bring the page back.
+    bool m_showing_failure { false };
+    // The open wait-or-reload offer, a dialog, and what its answer runs.
+    GtkWidget* m_wait_offer { nullptr };
+    std::function<void(bool reload)> m_wait_choice;
     // Scripts handed over while a top-level load is on its way, for the
     // document still shown.
     NavigationScriptWindow<std::string> m_navigation;

@@ -108,6 +108,7 @@ void GtkWebWindow::connect_window_events()
         self->m_navigation.committed(kTopLevelLoad);
         char const* address = webkit_web_view_get_uri(web_view);
         self->m_document_address = address ? std::optional<std::string>(address) : std::nullopt;
+        self->page_committed(address);
         if (self->m_client)
             self->m_client->page_load_started(*self);
     })),

@@ -164,6 +164,23 @@ std::optional<WindowFacts> X11Display::wait_window(pid_t pid, std::chrono::milli
     return std::nullopt;
 }
 
+std::optional<WindowFacts> X11Display::wait_window_titled(pid_t pid, std::string const& title, std::chrono::milliseconds timeout)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        XSync(m_display, False);
+        std::vector<Window> candidates;
+        windows_of_process(m_display, DefaultRootWindow(m_display), pid, 2, candidates);
+        for (auto window : candidates) {
+            auto found = facts(window);
+            if (found && found->mapped && found->title == title)
+                return found;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
+}
+
 void X11Display::request_close(unsigned long window)
 {
     Display* display = m_display;

@@ -35,6 +35,9 @@ public:
 
     // The mapped top-level window of process `pid`, waiting at most `timeout`.
     std::optional<WindowFacts> wait_window(pid_t pid, std::chrono::milliseconds timeout);
+    // The mapped top-level window of process `pid` with this title (one of
+    // several, such as a dialog), waiting at most `timeout`.
+    std::optional<WindowFacts> wait_window_titled(pid_t pid, std::string const& title, std::chrono::milliseconds timeout);
     std::optional<WindowFacts> facts(unsigned long window);
     // Sends WM_DELETE_WINDOW, as a window manager does for the close button.
     void request_close(unsigned long window);

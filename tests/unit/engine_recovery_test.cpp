@@ -84,7 +84,8 @@ TEST(EngineRecovery, OffersToWaitOrReloadAPageThatStaysSilent)
 TEST(EngineRecovery, AHungPageCannotKeepItsWindowOpen)
 {
     auto destroyed = [](FakeWindow const& window) {
-        return std::ranges::any_of(window.applied, [](auto const& change) { return std::holds_alternative<platform::change::Destroy>(change); });
+        return std::ranges::any_of(
+            window.applied, [](auto const& change) { return std::holds_alternative<platform::change::Destroy>(change); });
     };
     for (bool answers : { true, false }) {
         RecoveryFixture fixture;
