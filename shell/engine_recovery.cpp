@@ -77,7 +77,7 @@ void EngineRecovery::process_gone(platform::Window& window, platform::EngineFail
         // it shows the notice again rather than reloading.
         state.deaths.pop_front();
         log(window.label(),
-            what + ", the " + std::to_string(kCrashLoopLimit) + "th time within " + std::to_string(kCrashLoopSpan.count())
+            what + ", " + std::to_string(kCrashLoopLimit) + " times within " + std::to_string(kCrashLoopSpan.count())
                 + " s; showing the failure notice");
         window.show_page_failure(failure_notice());
         return;

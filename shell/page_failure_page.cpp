@@ -1,5 +1,5 @@
 #include "shell/page_failure_page.h"
-#include "bridge/scripts/template.h"
+#include "context/scripts/script_template.h"
 #include "page/embedded_page_scripts.h"
 
 namespace casement {

@@ -228,7 +228,7 @@ TEST_F(EngineRecoveryEndToEnd, ACrashLoopEndsInTheProgramsNoticeWhoseButtonReloa
     ASSERT_TRUE(on_button) << "the failure notice was not drawn\n" << m_program->standard_error();
     EXPECT_FALSE(m_server.wait_report(1s)) << "the page loaded again without the button";
     auto log = m_program->standard_error();
-    EXPECT_NE(log.find("the 3th time within 60 s; showing the failure notice"), std::string::npos) << log;
+    EXPECT_NE(log.find("3 times within 60 s; showing the failure notice"), std::string::npos) << log;
 
     auto origin = client_origin(m_display, window->id);
     ASSERT_TRUE(origin);
