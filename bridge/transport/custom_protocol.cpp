@@ -1,4 +1,5 @@
 #include "bridge/transport/custom_protocol.h"
+#include "platform/body_limit.h"
 
 #include "base/ascii.h"
 
@@ -143,7 +144,7 @@ RawBytes bytes_of(std::string_view text)
 
 Error body_too_large()
 {
-    return Error::invalid_input("the request body is larger than the limit of " + std::to_string(kMaxRequestBodyBytes) + " bytes");
+    return platform::body_over_limit(kMaxRequestBodyBytes);
 }
 
 ErrorOr<InvocationRequest> decode_custom_protocol_request(ProtocolRequest&& protocol_request, OriginAddressCache* origins)

@@ -1,4 +1,5 @@
 #include "platform/gtk/gtk_backend.h"
+#include "platform/body_limit.h"
 #include "platform/gtk/gtk_downloads.h"
 #include "platform/gtk/gtk_monitor.h"
 
@@ -34,7 +35,7 @@ ErrorOr<std::unique_ptr<Backend>> Backend::create()
 
 GtkBackend::~GtkBackend()
 {
-    m_windows.clear();
+    destroy_windows();
     for (auto& shared : m_contexts)
         g_object_unref(shared.context);
 }
@@ -51,23 +52,6 @@ std::optional<std::string> GtkBackend::user_data_folder() const
 bool GtkBackend::on_main_thread() const
 {
     return std::this_thread::get_id() == m_main_thread;
-}
-
-Window* GtkBackend::find_window(std::string_view label)
-{
-    for (auto const& window : m_windows) {
-        if (window->label() == label)
-            return window.get();
-    }
-    return nullptr;
-}
-
-std::vector<Window*> GtkBackend::windows()
-{
-    std::vector<Window*> all;
-    for (auto const& window : m_windows)
-        all.push_back(window.get());
-    return all;
 }
 
 std::optional<Monitor> GtkBackend::primary_monitor()
@@ -121,11 +105,7 @@ Position GtkBackend::cursor_position()
 
 GtkWebWindow* GtkBackend::window_for(WebKitWebView* web_view) const
 {
-    for (auto const& window : m_windows) {
-        if (window->web_view() == web_view)
-            return window.get();
-    }
-    return nullptr;
+    return find_open_window([web_view](GtkWebWindow const& window) { return window.web_view() == web_view; });
 }
 
 namespace {
@@ -139,17 +119,12 @@ std::optional<uint64_t> declared_length(WebKitURISchemeRequest* request)
     return static_cast<uint64_t>(soup_message_headers_get_content_length(headers));
 }
 
-Error body_too_long(size_t limit)
-{
-    return Error::invalid_input("the request body is larger than the limit of " + std::to_string(limit) + " bytes");
-}
-
 // Reads at most `limit` bytes of the body; a body that proves longer fails
 // at once, before the rest is read.
 ErrorOr<std::vector<uint8_t>> read_request_body(WebKitURISchemeRequest* request, size_t limit)
 {
     if (auto length = declared_length(request); length && *length > limit)
-        return body_too_long(limit);
+        return body_over_limit(limit);
     std::vector<uint8_t> body;
     GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
     if (!stream)
@@ -170,7 +145,7 @@ ErrorOr<std::vector<uint8_t>> read_request_body(WebKitURISchemeRequest* request,
     }
     g_object_unref(stream);
     if (too_long)
-        return body_too_long(limit);
+        return body_over_limit(limit);
     return body;
 }
 
@@ -332,36 +307,25 @@ WebKitWebContext* GtkBackend::context_for(std::optional<std::string> const& data
 
 ErrorOr<Window*> GtkBackend::create_window(WindowConfig const& config, WebViewSetup const& setup, RgbaImage const& icon)
 {
-    auto window = TRY(GtkWebWindow::create(*this, config, setup, context_for(setup.data_folder, setup.schemes), icon));
-    m_windows.push_back(std::move(window));
-    m_menus.window_created(*m_windows.back());
-    return static_cast<Window*>(m_windows.back().get());
+    auto& window = adopt_window(TRY(GtkWebWindow::create(*this, config, setup, context_for(setup.data_folder, setup.schemes), icon)));
+    m_menus.window_created(window);
+    return static_cast<Window*>(&window);
 }
 
 void GtkBackend::window_destroyed(GtkWebWindow* window)
 {
     m_menus.window_destroyed(window->label());
-    // Destroy the wrapper later: this runs inside the widget's destroy signal.
-    post_to_main([this, window] {
-        std::erase_if(m_windows, [window](auto const& owned) { return owned.get() == window; });
-        if (m_windows.empty())
-            gtk_main_quit();
-    });
+    forget_window(window);
 }
 
-ErrorOr<void> GtkBackend::run(std::function<ErrorOr<void>()> on_ready)
+void GtkBackend::run_loop()
 {
-    post_to_main([this, on_ready = std::move(on_ready)] {
-        auto result = on_ready();
-        if (result.is_error()) {
-            m_ready_error = result.release_error();
-            gtk_main_quit();
-        }
-    });
     gtk_main();
-    if (m_ready_error)
-        return *m_ready_error;
-    return {};
+}
+
+void GtkBackend::quit_loop()
+{
+    gtk_main_quit();
 }
 
 void GtkBackend::post_to_main(std::function<void()> work)

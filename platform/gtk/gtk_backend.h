@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/backend_core.h"
 #include "platform/gtk/gtk_native_menus.h"
 #include "platform/gtk/gtk_web_window.h"
 #include "platform/platform.h"
@@ -13,18 +14,15 @@ typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
 
 namespace casement::platform {
 
-class GtkBackend final : public Backend {
+class GtkBackend final : public BackendCore<GtkWebWindow> {
 public:
     GtkBackend() = default;
     ~GtkBackend() override;
 
     bool webview_runtime_available() const override { return true; }
     ErrorOr<Window*> create_window(WindowConfig const&, WebViewSetup const&, RgbaImage const& icon) override;
-    ErrorOr<void> run(std::function<ErrorOr<void>()> on_ready) override;
     void post_to_main(std::function<void()> work) override;
     void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> work) override;
-    Window* find_window(std::string_view label) override;
-    std::vector<Window*> windows() override;
     std::optional<Monitor> primary_monitor() override;
     std::vector<Monitor> available_monitors() override;
     std::optional<Monitor> monitor_from_point(double x, double y) override;
@@ -38,6 +36,8 @@ public:
     bool on_main_thread() const;
 
 private:
+    void run_loop() override;
+    void quit_loop() override;
     // Web views with the same data folder share one engine context.
     WebKitWebContext* context_for(std::optional<std::string> const& data_folder, std::vector<std::string> const& schemes);
     static void handle_scheme_request(WebKitURISchemeRequest*, void* backend);
@@ -48,9 +48,7 @@ private:
         WebKitWebContext* context;
     };
     std::vector<SharedContext> m_contexts;
-    std::vector<std::unique_ptr<GtkWebWindow>> m_windows;
     GtkNativeMenus m_menus { *this };
-    std::optional<Error> m_ready_error;
     std::thread::id m_main_thread { std::this_thread::get_id() };
 };
 

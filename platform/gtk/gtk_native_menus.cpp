@@ -1,4 +1,5 @@
 #include "platform/gtk/gtk_native_menus.h"
+#include "platform/core/window_menu_items.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_pixbuf.h"
 #include "platform/gtk/gtk_web_window.h"
@@ -605,20 +606,15 @@ void GtkNativeMenus::on_destroy(GtkWidget* widget, void* data)
 
 void GtkNativeMenus::perform(ShownItem const& shown)
 {
-    if (shown.predefined == PredefinedMenuItem::Quit) {
-        gtk_main_quit();
+    if (perform_window_item(m_backend, shown.window_label, shown.predefined))
         return;
-    }
     auto* window = static_cast<GtkWebWindow*>(m_backend.find_window(shown.window_label));
     GtkWidget* toplevel = window ? window->native_window() : nullptr;
     if (shown.predefined == PredefinedMenuItem::About) {
         show_about_dialog(shown.about.value_or(AboutMetadata {}), toplevel ? GTK_WINDOW(toplevel) : nullptr);
         return;
     }
-    if (!toplevel)
-        return;
-    auto* gtk_window = GTK_WINDOW(toplevel);
-    WebKitWebView* web_view = window->web_view();
+    WebKitWebView* web_view = window ? window->web_view() : nullptr;
     auto edit = [web_view](char const* command) {
         if (web_view)
             webkit_web_view_execute_editing_command(web_view, command);
@@ -636,27 +632,6 @@ void GtkNativeMenus::perform(ShownItem const& shown)
         return edit(WEBKIT_EDITING_COMMAND_UNDO);
     case PredefinedMenuItem::Redo:
         return edit(WEBKIT_EDITING_COMMAND_REDO);
-    // Hiding the window would leave no way back to it without a tray icon,
-    // so Hide minimises like Minimize.
-    case PredefinedMenuItem::Minimize:
-    case PredefinedMenuItem::Hide:
-        return gtk_window_iconify(gtk_window);
-    case PredefinedMenuItem::Maximize:
-        if (gtk_window_is_maximized(gtk_window))
-            gtk_window_unmaximize(gtk_window);
-        else
-            gtk_window_maximize(gtk_window);
-        return;
-    case PredefinedMenuItem::Fullscreen: {
-        GdkWindow* surface = gtk_widget_get_window(toplevel);
-        if (surface && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_FULLSCREEN))
-            gtk_window_unfullscreen(gtk_window);
-        else
-            gtk_window_fullscreen(gtk_window);
-        return;
-    }
-    case PredefinedMenuItem::CloseWindow:
-        return gtk_window_close(gtk_window);
     default:
         return;
     }

@@ -1,4 +1,5 @@
 #include "platform/gtk/gtk_web_window.h"
+#include "platform/body_limit.h"
 #include "platform/gtk/gtk_call_reply.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_monitor.h"
@@ -218,8 +219,7 @@ void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content, s
             if (!self->m_client || !post)
                 return TRUE;
             if (post->too_long)
-                pending->send(CallReply { .success = false,
-                    .json_text = "\"the request body is larger than the limit of " + std::to_string(kMaxPageMessageBytes) + " bytes\"" });
+                pending->send(CallReply { .success = false, .json_text = "\"" + body_limit_message(kMaxPageMessageBytes) + "\"" });
             else
                 self->m_client->call_posted(*self, std::move(post->text), std::move(post->address), GtkCallReply::replier(pending));
             return TRUE;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/geometry_reports.h"
 #include "platform/navigation_window.h"
 #include "platform/platform.h"
 
@@ -118,8 +119,7 @@ private:
     // document still shown.
     NavigationScriptWindow<std::string> m_navigation;
     // Last reported geometry, to tell moves from resizes.
-    Size m_reported_size {};
-    Position m_reported_position {};
+    GeometryReports m_geometry_reports;
     double m_reported_scale { 0 };
     // A drag in progress over the web view.
     bool m_drag_inside { false };

@@ -2,6 +2,8 @@
 // asks for: one small function per kind of change. Values arrive in physical
 // pixels; GTK works in logical units.
 
+#include "platform/core/size_limits.h"
+#include "platform/core/unsupported_window_changes.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_pixbuf.h"
 #include "platform/gtk/gtk_web_window.h"
@@ -64,16 +66,15 @@ template<typename Begin> void begin_pointer_drag(GtkWidget* window, Begin begin)
 
 void GtkWebWindow::later(void (*work)(GtkWebWindow&))
 {
-    m_backend.post_to_main([&backend = m_backend, label = m_label, work] {
-        if (auto* window = backend.find_window(label))
-            work(static_cast<GtkWebWindow&>(*window));
-    });
+    m_backend.later(*this, work);
 }
 
 // Applies one change to a window that still has its widgets. Each function
 // answers whether GTK offers the change.
-class GtkWindowChanger {
+class GtkWindowChanger : public UnsupportedWindowChanges {
 public:
+    using UnsupportedWindowChanges::operator();
+
     explicit GtkWindowChanger(GtkWebWindow& self)
         : m_self(self)
         , m_window(GTK_WINDOW(self.m_window))
@@ -140,29 +141,9 @@ public:
         gtk_window_resize(m_window, std::max(1, units(change.size.width)), std::max(1, units(change.size.height)));
         return true;
     }
-    bool operator()(change::MinSize const& change)
-    {
-        m_self.m_size_limits.min_width = change.size ? std::optional(change.size->width / m_scale) : std::nullopt;
-        m_self.m_size_limits.min_height = change.size ? std::optional(change.size->height / m_scale) : std::nullopt;
-        m_self.apply_size_limits();
-        return true;
-    }
-    bool operator()(change::MaxSize const& change)
-    {
-        m_self.m_size_limits.max_width = change.size ? std::optional(change.size->width / m_scale) : std::nullopt;
-        m_self.m_size_limits.max_height = change.size ? std::optional(change.size->height / m_scale) : std::nullopt;
-        m_self.apply_size_limits();
-        return true;
-    }
-    bool operator()(change::Constraints const& change)
-    {
-        auto to_units = [this](std::optional<double> pixels) { return pixels ? std::optional<double>(*pixels / m_scale) : std::nullopt; };
-        auto const& bounds = change.bounds;
-        m_self.m_size_limits
-            = { to_units(bounds.min_width), to_units(bounds.min_height), to_units(bounds.max_width), to_units(bounds.max_height) };
-        m_self.apply_size_limits();
-        return true;
-    }
+    bool operator()(change::MinSize const& change) { return size_limits(with_minimum_size(m_self.m_size_limits, change.size, m_scale)); }
+    bool operator()(change::MaxSize const& change) { return size_limits(with_maximum_size(m_self.m_size_limits, change.size, m_scale)); }
+    bool operator()(change::Constraints const& change) { return size_limits(logical_size_limits(change.bounds, m_scale)); }
     bool operator()(change::Position const& change)
     {
         gtk_window_move(m_window, units(change.position.x), units(change.position.y));
@@ -262,23 +243,15 @@ public:
         return true;
     }
 
-    // No simple GTK counterpart: per-window themes, title bar styles, window
-    // effects and shadows, capture protection, taskbar badges, progress and
-    // overlay icons, cursor icon, visibility and grab over a web view that
-    // sets its own cursor, and a minimise switch (the window manager owns
-    // the minimise button).
+    // No simple GTK counterpart besides those of UnsupportedWindowChanges:
+    // per-window themes, capture protection, cursor visibility and grab over
+    // a web view that sets its own cursor, and a minimise switch (the window
+    // manager owns the minimise button).
     bool operator()(change::ContentProtected const&) { return false; }
     bool operator()(change::CursorGrab const&) { return false; }
     bool operator()(change::CursorVisible const&) { return false; }
-    bool operator()(change::CursorIcon const&) { return false; }
     bool operator()(change::Minimizable const&) { return false; }
-    bool operator()(change::Shadow const&) { return false; }
     bool operator()(change::ThemeOverride const&) { return false; }
-    bool operator()(change::TitleBarStyle const&) { return false; }
-    bool operator()(change::BadgeCount const&) { return false; }
-    bool operator()(change::ProgressBar const&) { return false; }
-    bool operator()(change::OverlayIcon const&) { return false; }
-    bool operator()(change::Effects const&) { return false; }
 
 private:
     // Calls a GTK setter that cannot fail.
@@ -289,6 +262,13 @@ private:
     }
 
     int units(double pixels) const { return static_cast<int>(pixels / m_scale + 0.5); }
+
+    bool size_limits(SizeConstraints const& limits)
+    {
+        m_self.m_size_limits = limits;
+        m_self.apply_size_limits();
+        return true;
+    }
 
     bool fullscreen(bool on)
     {

@@ -43,16 +43,8 @@ void GtkWebWindow::connect_window_events()
 {
     g_signal_connect(m_window, "configure-event", G_CALLBACK((+[](GtkWidget*, GdkEventConfigure*, gpointer data) -> gboolean {
         auto* self = self_of(data);
-        auto size = self->inner_size();
-        auto position = self->inner_position();
-        if (size.width != self->m_reported_size.width || size.height != self->m_reported_size.height) {
-            self->m_reported_size = size;
-            self->report(WindowEvent { .kind = WindowEvent::Kind::Resized, .size = size });
-        }
-        if (position.x != self->m_reported_position.x || position.y != self->m_reported_position.y) {
-            self->m_reported_position = position;
-            self->report(WindowEvent { .kind = WindowEvent::Kind::Moved, .position = position });
-        }
+        for (auto const& event : self->m_geometry_reports.changes(self->inner_size(), self->inner_position()))
+            self->report(event);
         return FALSE;
     })),
         this);

@@ -23,7 +23,6 @@ add_library(casement_backend STATIC
     ${_webview_host_sources}
     ${CMAKE_CURRENT_LIST_DIR}/random.cpp
     ${CMAKE_CURRENT_LIST_DIR}/recovery_dialog.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/recovery_log.cpp
     ${CMAKE_CURRENT_LIST_DIR}/thread.cpp
     ${CMAKE_CURRENT_LIST_DIR}/error_dialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/known_folders.cpp
@@ -36,14 +35,16 @@ add_library(casement_backend STATIC
     ${CMAKE_CURRENT_LIST_DIR}/win32_icon.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32_monitor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32_native_menus.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32_recovery_log.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32_text.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32_theme.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32_window.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32_window_changes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32_window_events.cpp
 )
 casement_layer_root(casement_backend FOLDERS platform/win32)
 target_compile_definitions(casement_backend PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
-target_link_libraries(casement_backend PUBLIC casement_platform_interface PRIVATE casement_warnings
+target_link_libraries(casement_backend PUBLIC casement_platform_interface casement_backend_core PRIVATE casement_warnings
     user32 gdi32 shell32 shlwapi ole32 uuid comctl32 advapi32 bcrypt)
 if(CASEMENT_WEBVIEW2_FOUND)
     target_link_libraries(casement_backend PRIVATE casement_webview2_sdk)

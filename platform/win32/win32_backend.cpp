@@ -65,7 +65,7 @@ ErrorOr<std::unique_ptr<Win32Backend>> Win32Backend::create_on_this_thread()
 
 Win32Backend::~Win32Backend()
 {
-    m_windows.clear();
+    destroy_windows();
     m_webview_hosts.reset();
     if (m_dispatcher) {
         SetWindowLongPtrW(m_dispatcher, GWLP_USERDATA, 0);
@@ -132,15 +132,8 @@ void Win32Backend::run_posted_work()
         work();
 }
 
-ErrorOr<void> Win32Backend::run(std::function<ErrorOr<void>()> on_ready)
+void Win32Backend::run_loop()
 {
-    post_to_main([this, on_ready = std::move(on_ready)] {
-        auto result = on_ready();
-        if (result.is_error()) {
-            m_ready_error = result.release_error();
-            PostQuitMessage(0);
-        }
-    });
     MSG message {};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (m_menus.translate_accelerator(message))
@@ -148,9 +141,11 @@ ErrorOr<void> Win32Backend::run(std::function<ErrorOr<void>()> on_ready)
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    if (m_ready_error)
-        return *m_ready_error;
-    return {};
+}
+
+void Win32Backend::quit_loop()
+{
+    PostQuitMessage(0);
 }
 
 ErrorOr<Window*> Win32Backend::create_window(WindowConfig const& config, WebViewSetup const& setup, RgbaImage const& icon)
@@ -171,49 +166,17 @@ ErrorOr<Window*> Win32Backend::create_window(WindowConfig const& config, WebView
     return static_cast<Window*>(window);
 }
 
-void Win32Backend::stop_with_error(Error error)
-{
-    if (!m_ready_error)
-        m_ready_error = std::move(error);
-    PostQuitMessage(0);
-}
-
 ErrorOr<Win32Window*> Win32Backend::create_native_window(WindowConfig const& config, WebViewSetup const& setup, RgbaImage const& icon)
 {
-    auto window = TRY(Win32Window::create(*this, config, setup, icon));
-    m_windows.push_back(std::move(window));
-    m_menus.window_created(*m_windows.back());
-    return m_windows.back().get();
+    auto& window = adopt_window(TRY(Win32Window::create(*this, config, setup, icon)));
+    m_menus.window_created(window);
+    return &window;
 }
 
 void Win32Backend::window_destroyed(Win32Window* window)
 {
     m_menus.window_destroyed(window->label());
-    // Freed later: this runs inside the window's own WM_DESTROY.
-    post_to_main([this, window] {
-        std::erase_if(m_windows, [window](auto const& owned) { return owned.get() == window; });
-        if (m_windows.empty())
-            PostQuitMessage(0);
-    });
-}
-
-Window* Win32Backend::find_window(std::string_view label)
-{
-    for (auto const& window : m_windows) {
-        if (window->label() == label && window->handle())
-            return window.get();
-    }
-    return nullptr;
-}
-
-std::vector<Window*> Win32Backend::windows()
-{
-    std::vector<Window*> all;
-    for (auto const& window : m_windows) {
-        if (window->handle())
-            all.push_back(window.get());
-    }
-    return all;
+    forget_window(window);
 }
 
 std::optional<Monitor> Win32Backend::primary_monitor()

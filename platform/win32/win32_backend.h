@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/backend_core.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_native_menus.h"
 #include "platform/win32/win32_window.h"
@@ -17,7 +18,7 @@ namespace casement::platform {
 // The Win32 event loop: per-monitor DPI awareness, one message loop on the
 // main thread that lets menu accelerators act first, and a message-only
 // window through which other threads hand work to the main thread.
-class Win32Backend final : public Backend {
+class Win32Backend final : public BackendCore<Win32Window> {
 public:
     static ErrorOr<std::unique_ptr<Win32Backend>> create_on_this_thread();
     ~Win32Backend() override;
@@ -25,11 +26,8 @@ public:
     bool webview_runtime_available() const override { return m_runtime_available; }
     // Fails, after telling the user, when no web-view runtime is installed.
     ErrorOr<Window*> create_window(WindowConfig const&, WebViewSetup const&, RgbaImage const& icon) override;
-    ErrorOr<void> run(std::function<ErrorOr<void>()> on_ready) override;
     void post_to_main(std::function<void()> work) override;
     void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> work) override;
-    Window* find_window(std::string_view label) override;
-    std::vector<Window*> windows() override;
     std::optional<Monitor> primary_monitor() override;
     std::vector<Monitor> available_monitors() override;
     std::optional<Monitor> monitor_from_point(double x, double y) override;
@@ -44,12 +42,12 @@ public:
 
     // Called by a window from its WM_DESTROY.
     void window_destroyed(Win32Window*);
-    // Ends the event loop; run() returns `error`. For failures after start-up
-    // that leave the program unusable (a web view the engine could not make).
-    void stop_with_error(Error);
 
 private:
     Win32Backend() = default;
+    // One message loop on the main thread that lets menu accelerators act first.
+    void run_loop() override;
+    void quit_loop() override;
     static LRESULT CALLBACK dispatcher_procedure(HWND, UINT, WPARAM, LPARAM);
     void run_posted_work();
 
@@ -61,11 +59,9 @@ private:
     UINT_PTR m_last_timer { 0 };
     std::mutex m_posted_lock;
     std::deque<std::function<void()>> m_posted;
-    std::vector<std::unique_ptr<Win32Window>> m_windows;
     Win32NativeMenus m_menus { *this };
     // Null in a build without the WebView2 SDK.
     std::unique_ptr<WebViewHosts> m_webview_hosts;
-    std::optional<Error> m_ready_error;
 };
 
 } // namespace casement::platform

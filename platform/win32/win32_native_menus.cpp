@@ -1,4 +1,5 @@
 #include "platform/win32/win32_native_menus.h"
+#include "platform/core/window_menu_items.h"
 #include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_text.h"
 
@@ -427,7 +428,8 @@ void Win32NativeMenus::perform(Win32Window& window, Command const& command)
             m_handler(command.key);
         return;
     }
-    HWND handle = window.handle();
+    if (perform_window_item(m_backend, window.label(), command.item))
+        return;
     // The edit items act on the page: the focused window is one of the
     // engine's, which takes no edit-control messages.
     auto edit = [&window](char const* name) {
@@ -453,28 +455,8 @@ void Win32NativeMenus::perform(Win32Window& window, Command const& command)
     case PredefinedMenuItem::SelectAll:
         edit("SelectAll");
         break;
-    case PredefinedMenuItem::Minimize:
-        ShowWindow(handle, SW_MINIMIZE);
-        break;
-    case PredefinedMenuItem::Maximize:
-        ShowWindow(handle, IsZoomed(handle) ? SW_RESTORE : SW_MAXIMIZE);
-        break;
-    case PredefinedMenuItem::Fullscreen: {
-        window.apply(change::Fullscreen { !window.flag(WindowFlag::Fullscreen) });
-        break;
-    }
-    case PredefinedMenuItem::Hide:
-        ShowWindow(handle, SW_HIDE);
-        break;
-    case PredefinedMenuItem::CloseWindow:
-        PostMessageW(handle, WM_CLOSE, 0, 0);
-        break;
-    case PredefinedMenuItem::Quit:
-        for (auto* each : m_backend.windows())
-            PostMessageW(static_cast<Win32Window&>(*each).handle(), WM_CLOSE, 0, 0);
-        break;
     case PredefinedMenuItem::About:
-        show_about(handle, command.about.value_or(AboutMetadata {}));
+        show_about(window.handle(), command.about.value_or(AboutMetadata {}));
         break;
     default:
         break;

@@ -106,8 +106,7 @@ ErrorOr<std::unique_ptr<Win32Window>> Win32Window::create(
     }
     if (config.drag_drop_enabled)
         self->m_drop_target = FileDropTarget::attach(*self);
-    self->m_reported_size = self->inner_size();
-    self->m_reported_position = self->inner_position();
+    self->m_geometry_reports.reported(self->inner_size(), self->inner_position());
     self->m_reported_theme = self->theme();
 
     if (config.visible) {
@@ -296,40 +295,7 @@ Size Win32Window::webview_size() const
 
 void Win32Window::later(void (*work)(Win32Window&))
 {
-    auto& backend = m_backend;
-    std::string label = m_label;
-    Win32Window* self = this;
-    backend.post_to_main([&backend, label, self, work] {
-        // The window may be gone by then; only a window still listed is used.
-        for (auto* window : backend.windows()) {
-            if (window == self) {
-                work(*self);
-                return;
-            }
-        }
-    });
-}
-
-void Win32Window::report(WindowEvent const& event)
-{
-    if (m_client)
-        m_client->window_event(*this, event);
-}
-
-void Win32Window::report_geometry()
-{
-    if (IsIconic(m_window))
-        return;
-    auto size = inner_size();
-    auto position = inner_position();
-    if (size.width != m_reported_size.width || size.height != m_reported_size.height) {
-        m_reported_size = size;
-        report(WindowEvent { .kind = WindowEvent::Kind::Resized, .size = size });
-    }
-    if (position.x != m_reported_position.x || position.y != m_reported_position.y) {
-        m_reported_position = position;
-        report(WindowEvent { .kind = WindowEvent::Kind::Moved, .position = position });
-    }
+    m_backend.later(*this, work);
 }
 
 // The limits are inner sizes in logical pixels; Windows wants outer sizes
@@ -359,89 +325,6 @@ void Win32Window::fill_size_limits(MINMAXINFO& info) const
         if (m_size_limits.max_height)
             info.ptMaxTrackSize.y = size.cy;
     }
-}
-
-LRESULT CALLBACK Win32Window::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
-{
-    if (message == WM_NCCREATE) {
-        auto* creation = reinterpret_cast<CREATESTRUCTW*>(lparam);
-        auto* self = static_cast<Win32Window*>(creation->lpCreateParams);
-        self->m_window = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self)
-        return DefWindowProcW(window, message, wparam, lparam);
-    return self->handle_message(message, wparam, lparam);
-}
-
-LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
-{
-    switch (message) {
-    case WM_SIZE:
-        if (m_webview)
-            m_webview->client_area_changed();
-        report_geometry();
-        break;
-    case WM_MOVE:
-        if (m_webview)
-            m_webview->window_moved();
-        report_geometry();
-        break;
-    case WM_SETFOCUS:
-        if (m_webview)
-            m_webview->window_focused();
-        break;
-    case WM_GETMINMAXINFO:
-        fill_size_limits(*reinterpret_cast<MINMAXINFO*>(lparam));
-        return 0;
-    case WM_ACTIVATE:
-        report(WindowEvent { .kind = LOWORD(wparam) == WA_INACTIVE ? WindowEvent::Kind::Blurred : WindowEvent::Kind::Focused });
-        break;
-    case WM_DPICHANGED: {
-        // Take the size Windows suggests for the new scale, then report it.
-        auto const* suggested = reinterpret_cast<RECT const*>(lparam);
-        SetWindowPos(m_window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-            suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-        report(WindowEvent { .kind = WindowEvent::Kind::ScaleChanged, .size = inner_size(), .scale_factor = HIWORD(wparam) / 96.0 });
-        return 0;
-    }
-    case WM_SETTINGCHANGE:
-    case WM_THEMECHANGED: {
-        auto current = theme();
-        if (current != m_reported_theme) {
-            m_reported_theme = current;
-            report(WindowEvent { .kind = WindowEvent::Kind::ThemeChanged, .theme = current });
-        }
-        break;
-    }
-    case WM_COMMAND:
-        // From the menu bar (0) or its accelerators (1), not from a control.
-        if (HIWORD(wparam) <= 1 && lparam == 0 && m_backend.win32_menus().handle_command(*this, LOWORD(wparam)))
-            return 0;
-        break;
-    case WM_CLOSE:
-        // The page may take the close over; otherwise the window goes now.
-        if (m_client && m_client->close_requested(*this))
-            return 0;
-        DestroyWindow(m_window);
-        return 0;
-    case WM_DESTROY: {
-        if (m_webview)
-            m_webview->close();
-        FileDropTarget::detach(m_drop_target);
-        m_drop_target = nullptr;
-        report(WindowEvent { .kind = WindowEvent::Kind::Destroyed });
-        HWND destroyed = m_window;
-        m_window = nullptr;
-        SetWindowLongPtrW(destroyed, GWLP_USERDATA, 0);
-        m_backend.window_destroyed(this);
-        return 0;
-    }
-    default:
-        break;
-    }
-    return DefWindowProcW(m_window, message, wparam, lparam);
 }
 
 void Win32Window::restart_page()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/geometry_reports.h"
 #include "platform/platform.h"
 #include "platform/win32/webview_host.h"
 
@@ -98,8 +99,7 @@ private:
     FileDropTarget* m_drop_target { nullptr };
     std::unique_ptr<WebViewHost> m_webview;
     // Last reported geometry, to report only real changes.
-    Size m_reported_size {};
-    Position m_reported_position {};
+    GeometryReports m_geometry_reports;
     Theme m_reported_theme { Theme::Light };
 };
 

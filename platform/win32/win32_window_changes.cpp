@@ -1,4 +1,6 @@
 #include "platform/win32/win32_window_changes.h"
+#include "platform/core/size_limits.h"
+#include "platform/core/unsupported_window_changes.h"
 #include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_icon.h"
 #include "platform/win32/win32_monitor.h"
@@ -175,30 +177,21 @@ bool set_size(Win32Window& window, Size inner)
 
 bool set_min_size(Win32Window& window, std::optional<Size> size)
 {
-    double scale = window.scale_factor();
-    auto& limits = window.size_limits();
-    limits.min_width = size ? std::optional(size->width / scale) : std::nullopt;
-    limits.min_height = size ? std::optional(size->height / scale) : std::nullopt;
+    window.size_limits() = with_minimum_size(window.size_limits(), size, window.scale_factor());
     enforce_size_limits(window);
     return true;
 }
 
 bool set_max_size(Win32Window& window, std::optional<Size> size)
 {
-    double scale = window.scale_factor();
-    auto& limits = window.size_limits();
-    limits.max_width = size ? std::optional(size->width / scale) : std::nullopt;
-    limits.max_height = size ? std::optional(size->height / scale) : std::nullopt;
+    window.size_limits() = with_maximum_size(window.size_limits(), size, window.scale_factor());
     enforce_size_limits(window);
     return true;
 }
 
 bool set_size_constraints(Win32Window& window, SizeConstraints const& constraints)
 {
-    double scale = window.scale_factor();
-    auto logical = [scale](std::optional<double> pixels) { return pixels ? std::optional(*pixels / scale) : std::nullopt; };
-    window.size_limits() = { logical(constraints.min_width), logical(constraints.min_height), logical(constraints.max_width),
-        logical(constraints.max_height) };
+    window.size_limits() = logical_size_limits(constraints, window.scale_factor());
     enforce_size_limits(window);
     return true;
 }
@@ -394,8 +387,10 @@ namespace casement::platform {
 namespace {
 
 // The thin dispatch from each kind of change to its function.
-class Win32WindowChanger {
+class Win32WindowChanger : public UnsupportedWindowChanges {
 public:
+    using UnsupportedWindowChanges::operator();
+
     explicit Win32WindowChanger(Win32Window& window)
         : m_window(window)
     {
@@ -474,15 +469,8 @@ public:
         return with_webview([](auto& web) { return web.print(); });
     }
 
-    // Windows has no workspaces, badges or window effects of this kind.
-    bool operator()(change::Shadow const&) { return false; }
+    // Windows has no workspaces; the rest it lacks is UnsupportedWindowChanges.
     bool operator()(change::VisibleOnAllWorkspaces const&) { return false; }
-    bool operator()(change::CursorIcon const&) { return false; }
-    bool operator()(change::TitleBarStyle const&) { return false; }
-    bool operator()(change::BadgeCount const&) { return false; }
-    bool operator()(change::ProgressBar const&) { return false; }
-    bool operator()(change::OverlayIcon const&) { return false; }
-    bool operator()(change::Effects const&) { return false; }
 
 private:
     template<typename Change> bool with_webview(Change change)

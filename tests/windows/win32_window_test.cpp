@@ -394,6 +394,58 @@ TEST_F(Win32WindowTest, MenuBarItemsReportTheirKeysAndFollowUpdates)
     EXPECT_EQ(activated, (std::vector<MenuItemKey> { 7, 7 }));
 }
 
+// The predefined items that act on windows follow one rule on both
+// editions: Hide never leaves the program without a visible window, and Quit
+// asks every window to close, so that the page may keep one open.
+TEST_F(Win32WindowTest, HideKeepsAWindowVisibleAndQuitAsksEveryWindowToClose)
+{
+    auto predefined = [](MenuItemKey key, PredefinedMenuItem item, std::string text) {
+        MenuEntry entry;
+        entry.key = key;
+        entry.kind = MenuEntryKind::Predefined;
+        entry.predefined = item;
+        entry.state.text = std::move(text);
+        return entry;
+    };
+    MenuSnapshot menu;
+    menu.key = 10;
+    menu.items = { predefined(11, PredefinedMenuItem::Hide, "Hide"), predefined(12, PredefinedMenuItem::Quit, "Quit") };
+    auto entry = main_window_entry();
+    auto* first = open(entry);
+    entry.label = "second";
+    auto* second = open(entry);
+    ASSERT_TRUE(first && second);
+    for (auto label : { "main", "second" })
+        ASSERT_FALSE(backend->menus().set_window_menu(label, menu).is_error());
+    // Activates the `index`th item of the window's menu bar, as a click does.
+    auto activate = [&](Win32Window& window, int index) {
+        HMENU bar = GetMenu(window.handle());
+        ASSERT_TRUE(bar);
+        SendMessageW(window.handle(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(bar, index), 0), 0);
+        pump(*backend);
+    };
+    int const hide = 0;
+    int const quit = 1;
+
+    // Another window stays visible: Hide hides.
+    activate(*second, hide);
+    EXPECT_FALSE(second->flag(WindowFlag::Visible));
+    // It would leave none visible: Hide minimises instead.
+    activate(*first, hide);
+    EXPECT_TRUE(first->flag(WindowFlag::Visible));
+    EXPECT_TRUE(first->flag(WindowFlag::Minimized));
+
+    // Quit asks each window, as its close button does; the page keeps both.
+    client.keep_open = true;
+    activate(*first, quit);
+    EXPECT_EQ(client.close_requests, 2);
+    EXPECT_EQ(backend->windows().size(), 2u);
+    client.keep_open = false;
+    activate(*first, quit);
+    EXPECT_EQ(client.close_requests, 4);
+    EXPECT_TRUE(backend->windows().empty());
+}
+
 TEST_F(Win32WindowTest, WorkPostedFromOtherThreadsRunsOnTheMainThreadInOrder)
 {
     std::vector<int> order;

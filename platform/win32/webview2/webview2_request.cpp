@@ -1,4 +1,5 @@
 #include "platform/win32/webview2/webview2_request.h"
+#include "platform/body_limit.h"
 #include "platform/win32/webview2/scheme_address.h"
 #include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_text.h"
@@ -27,13 +28,13 @@ ErrorOr<std::vector<uint8_t>> read_stream(IStream* stream, size_t limit)
         return bytes;
     STATSTG facts {};
     if (SUCCEEDED(stream->Stat(&facts, STATFLAG_NONAME)) && facts.cbSize.QuadPart > limit)
-        return Error::invalid_input("the request body is larger than the limit of " + std::to_string(limit) + " bytes");
+        return body_over_limit(limit);
     uint8_t chunk[16384];
     for (;;) {
         ULONG read = 0;
         HRESULT result = stream->Read(chunk, sizeof(chunk), &read);
         if (bytes.size() + read > limit)
-            return Error::invalid_input("the request body is larger than the limit of " + std::to_string(limit) + " bytes");
+            return body_over_limit(limit);
         bytes.insert(bytes.end(), chunk, chunk + read);
         if (FAILED(result) || result == S_FALSE || read == 0)
             break;
