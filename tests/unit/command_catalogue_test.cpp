@@ -108,7 +108,6 @@ protected:
     });
 };
 
-
 TEST_F(BuiltinModules, AreTheTenModulesInTheirFixedOrder)
 {
     std::vector<std::string_view> names;
