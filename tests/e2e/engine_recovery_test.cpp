@@ -65,17 +65,6 @@ std::chrono::steady_clock::time_point kill_web_processes(pid_t program)
     return now;
 }
 
-size_t resident_kib_of(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmRSS:"))
-            return std::stoul(line.substr(6));
-    }
-    return 0;
-}
-
 // Listeners of about 628 bytes each (the entry, a 250-byte name and a
 // 250-byte label): 7,500 of them hold 4.5 MiB of the web view's 8 MiB, so a
 // second document's would be refused if the first one's were kept.
@@ -174,7 +163,7 @@ TEST_F(EngineRecoveryEndToEnd, AKilledPageProcessComesBackAndTheBridgeWorksInThe
         EXPECT_EQ(seen["refused"], nlohmann::json::array()) << seen;
         EXPECT_EQ(seen["heard"], nlohmann::json({ { "generation", generation } })) << seen;
         EXPECT_EQ(seen["stale"], nlohmann::json::array()) << seen;
-        resident.push_back(resident_kib_of(m_program->pid()));
+        resident.push_back(m_program->resident_kib());
         std::cout << "[ engine recovery ] resident after reload " << generation - 1 << ": " << resident.back() / 1024 << " MiB"
                   << std::endl;
     }

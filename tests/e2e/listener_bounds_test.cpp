@@ -10,19 +10,6 @@ namespace casement::e2e {
 
 namespace {
 
-// The program's resident set size (the web view's own processes are not
-// counted).
-size_t resident_kib(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmRSS:"))
-            return std::stoul(line.substr(6));
-    }
-    return 0;
-}
-
 using ListenerBoundsEndToEnd = ProbeEndToEnd;
 
 } // namespace
@@ -52,10 +39,10 @@ report({ warmUp, labels, name, after: await listen('saved', 'main') });)js",
 
     auto before = wait_report_json();
     ASSERT_EQ(before, nlohmann::json({ { "checkpoint", "before" } }));
-    size_t const start_kib = resident_kib(m_program->pid());
+    size_t const start_kib = m_program->resident_kib();
     *released = true;
     auto seen = wait_report_json(std::chrono::seconds(120));
-    size_t const end_kib = resident_kib(m_program->pid());
+    size_t const end_kib = m_program->resident_kib();
     ASSERT_TRUE(seen.is_object()) << seen;
 
     nlohmann::json const label_refusal

@@ -112,4 +112,15 @@ std::string Program::standard_error() const
     return text.str();
 }
 
+size_t Program::resident_kib() const
+{
+    std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmRSS:"))
+            return std::stoul(line.substr(6));
+    }
+    return 0;
+}
+
 } // namespace casement::e2e

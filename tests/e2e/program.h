@@ -20,6 +20,9 @@ public:
     ~Program(); // kills the process if it still runs
 
     pid_t pid() const { return m_pid; }
+    // The program's resident set size in KiB (the web view's own processes
+    // are not counted); 0 once it has gone.
+    size_t resident_kib() const;
     std::chrono::steady_clock::time_point started() const { return m_started; }
     std::string const& data_home() const { return m_data_home; }
 
