@@ -1,11 +1,10 @@
 // The core members of the page bridge object, defined in this order:
-// convertFileSrc, transformCallback, unregisterCallback, runCallback,
-// callbacks and invoke.
+// convertFileSrc and invoke.
 //
-// Every answer from the native side reaches the page as runCallback(id, data)
-// for a callback that the page registered under a random 32-bit id. invoke
-// registers a one-shot pair (success and error) per call and hands the call
-// record to ipc, which routes it to postMessage.
+// invoke registers a one-shot pair of callbacks (success and error) per call
+// in the sending script's callback table and hands the call record to ipc,
+// which routes it to postMessage. The answer settles the call in the sending
+// script; nothing comes back here.
 //
 // The built-ins used here are captured when the script runs, before any page
 // script, so that a page cannot change how callbacks are kept and run.
@@ -20,18 +19,14 @@
   const uncurryThis = Function.prototype.bind.bind(Function.prototype.call)
 
   const bridge = window.__WIRE_bridge_object__
+  // The sending script, which runs before this one, keeps the callbacks.
+  const transformCallback = bridge.transformCallback
+  const unregisterCallback = bridge.unregisterCallback
   const encode = encodeURIComponent
-  const fillRandom = crypto.getRandomValues.bind(crypto)
-  const Uint32ArrayConstructor = Uint32Array
   const PromiseConstructor = Promise
-  const mapGet = uncurryThis(Map.prototype.get)
-  const mapSet = uncurryThis(Map.prototype.set)
-  const mapHas = uncurryThis(Map.prototype.has)
-  const mapDelete = uncurryThis(Map.prototype.delete)
   const arrayPush = uncurryThis(Array.prototype.push)
   const startInterval = setInterval.bind(window)
   const stopInterval = clearInterval.bind(window)
-  const warn = console.warn.bind(console)
 
   function define(name, value) {
     Object.defineProperty(bridge, name, { value })
@@ -45,53 +40,6 @@
     return osName === 'windows'
       ? `${protocolScheme}://${protocol}.localhost/${path}`
       : `${protocol}://localhost/${path}`
-  }
-
-  // Callback id → function. Exposed on the bridge object for inspection.
-  const callbacks = new Map()
-
-  // Random ids are drawn a batch at a time: a call takes two, and asking the
-  // system for each one costs more than the rest of registering it.
-  const randomIds = new Uint32ArrayConstructor(256)
-  let nextRandomId = randomIds.length
-
-  function unusedCallbackId() {
-    for (;;) {
-      if (nextRandomId === randomIds.length) {
-        fillRandom(randomIds)
-        nextRandomId = 0
-      }
-      const id = randomIds[nextRandomId++]
-      if (!mapHas(callbacks, id)) {
-        return id
-      }
-    }
-  }
-
-  function transformCallback(callback, once = false) {
-    const id = unusedCallbackId()
-    mapSet(callbacks, id, (data) => {
-      if (once) {
-        mapDelete(callbacks, id)
-      }
-      return callback && callback(data)
-    })
-    return id
-  }
-
-  function unregisterCallback(id) {
-    mapDelete(callbacks, id)
-  }
-
-  function runCallback(id, data) {
-    const callback = mapGet(callbacks, id)
-    if (callback) {
-      callback(data)
-    } else {
-      warn(
-        `[Casement] Couldn't find callback id ${id}. This can happen when the page was reloaded while a native operation was still running.`
-      )
-    }
   }
 
   // Calls made before ipc exists wait here; one check every 50 ms sends them,
@@ -143,9 +91,5 @@
   }
 
   define('convertFileSrc', convertFileSrc)
-  define('transformCallback', transformCallback)
-  define('unregisterCallback', unregisterCallback)
-  define('runCallback', runCallback)
-  define('callbacks', callbacks)
   define('invoke', invoke)
 })()

@@ -1,5 +1,12 @@
-// Second start-up script: defines postMessage on the page bridge object,
-// which carries one call to the native side.
+// Second start-up script: defines on the page bridge object the callback
+// table (transformCallback, unregisterCallback, runCallback, callbacks) and
+// postMessage, which carries one call to the native side.
+//
+// Every answer from the native side reaches the page as runCallback(id, data)
+// for a callback that the page registered under a random 32-bit id. The
+// answers this script receives it settles through its own table, so a call
+// goes one way: the core script's invoke registers the callbacks and starts
+// the call, and this script ends it.
 //
 // Where the web view has a relay in an isolated script world (WebKitGTK's),
 // every call of every document goes to that relay as a call event, and its
@@ -88,6 +95,59 @@
   const stringSlice = uncurryThis(String.prototype.slice)
   const warn = console.warn.bind(console)
   const topLevel = window.top === window
+  const fillRandom = crypto.getRandomValues.bind(crypto)
+  const Uint32ArrayConstructor = Uint32Array
+  const callbackGet = uncurryThis(Map.prototype.get)
+  const callbackSet = uncurryThis(Map.prototype.set)
+  const callbackHas = uncurryThis(Map.prototype.has)
+  const callbackDelete = uncurryThis(Map.prototype.delete)
+
+  // Callback id → function. Exposed on the bridge object for inspection.
+  const callbacks = new Map()
+
+  // Random ids are drawn a batch at a time: a call takes two, and asking the
+  // system for each one costs more than the rest of registering it.
+  const randomIds = new Uint32ArrayConstructor(256)
+  let nextRandomId = randomIds.length
+
+  function unusedCallbackId() {
+    for (;;) {
+      if (nextRandomId === randomIds.length) {
+        fillRandom(randomIds)
+        nextRandomId = 0
+      }
+      const id = randomIds[nextRandomId++]
+      if (!callbackHas(callbacks, id)) {
+        return id
+      }
+    }
+  }
+
+  function transformCallback(callback, once = false) {
+    const id = unusedCallbackId()
+    callbackSet(callbacks, id, (data) => {
+      if (once) {
+        callbackDelete(callbacks, id)
+      }
+      return callback && callback(data)
+    })
+    return id
+  }
+
+  function unregisterCallback(id) {
+    callbackDelete(callbacks, id)
+  }
+
+  function runCallback(id, data) {
+    const callback = callbackGet(callbacks, id)
+    if (callback) {
+      callback(data)
+    } else {
+      warn(
+        `[Casement] Couldn't find callback id ${id}. This can happen when the page was reloaded while a native operation was still running.`
+      )
+    }
+  }
 
   // The web-view layer defines window.ipc, frozen, before every other
   // script; its postMessage hands one text to the native side.
@@ -178,7 +238,7 @@
           return
         }
       }
-      bridge.runCallback(id, data)
+      runCallback(id, data)
     }
 
     // [success, JSON text] of a posted call.
@@ -187,10 +247,10 @@
       try {
         data = parseJson(reply[1])
       } catch (failure) {
-        bridge.runCallback(call.error, failure)
+        runCallback(call.error, failure)
         return
       }
-      bridge.runCallback(reply[0] === true ? call.callback : call.error, data)
+      runCallback(reply[0] === true ? call.callback : call.error, data)
     }
 
     // Cancels every answer event, so that a probe that comes back not
@@ -229,7 +289,7 @@
       })
       mapClear(waiting)
       for (let index = 0; index < stranded.length; index++) {
-        bridge.runCallback(stranded[index].error, gone)
+        runCallback(stranded[index].error, gone)
       }
     }
 
@@ -258,7 +318,7 @@
       )
       if (!taken) {
         mapDelete(waiting, token)
-        bridge.runCallback(call.error, gone)
+        runCallback(call.error, gone)
         failWaiting()
       }
     }
@@ -412,7 +472,7 @@
     try {
       return processIpcMessage(call.payload)
     } catch (failure) {
-      bridge.runCallback(call.error, failure)
+      runCallback(call.error, failure)
       return undefined
     }
   }
@@ -455,7 +515,7 @@
         }
         promiseThen(
           answer.body,
-          (data) => bridge.runCallback(answer.id, data),
+          (data) => runCallback(answer.id, data),
           giveUp
         )
       },
@@ -525,7 +585,7 @@
     try {
       return messageText(call)
     } catch (failure) {
-      bridge.runCallback(call.error, failure)
+      runCallback(call.error, failure)
       return undefined
     }
   }
@@ -536,7 +596,7 @@
       return
     }
     if (postToEndpoint === undefined) {
-      bridge.runCallback(
+      runCallback(
         call.error,
         'the web view provides no message endpoint (window.ipc)'
       )
@@ -547,9 +607,13 @@
     } catch (failure) {
       // The endpoint refuses (in a frame, or a text over the size limit):
       // the call fails instead of waiting for an answer that cannot come.
-      bridge.runCallback(call.error, failure && failure.message)
+      runCallback(call.error, failure && failure.message)
     }
   }
 
+  Object.defineProperty(bridge, 'transformCallback', { value: transformCallback })
+  Object.defineProperty(bridge, 'unregisterCallback', { value: unregisterCallback })
+  Object.defineProperty(bridge, 'runCallback', { value: runCallback })
+  Object.defineProperty(bridge, 'callbacks', { value: callbacks })
   Object.defineProperty(bridge, 'postMessage', { value: postMessage })
 })()

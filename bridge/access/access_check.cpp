@@ -1,17 +1,17 @@
 #include "bridge/access/access_check.h"
 
 #include "bridge/channel/channel_names.h"
-#include "bridge/transport/command_address.h"
 
 namespace casement {
 
 ErrorOr<std::optional<GrantedCalls>> AccessCheck::check(
-    std::string_view command_key, std::string_view window_label, std::string_view webview_label, OriginClass const& origin) const
+    CommandAddress const& address, std::string_view window_label, std::string_view webview_label, OriginClass const& origin) const
 {
+    std::string_view command_key = address.key;
     // The guard's lookup consults the denied map before the allowed map.
     auto granted = m_grants.lookup(command_key, window_label, webview_label, origin);
 
-    if (!parse_command_key(command_key).is_module_key && origin.is_local() && !m_grants.application_grants_present())
+    if (!address.is_module_key && origin.is_local() && !m_grants.application_grants_present())
         return std::optional<GrantedCalls> {};
     if (command_key == kFetchChannelDataCommandKey)
         return granted;

@@ -11,6 +11,7 @@
 // commands exist.
 
 #include "base/error.h"
+#include "bridge/transport/command_address.h"
 #include "context/grants/grant_table_guard.h"
 #include "context/grants/granted_calls.h"
 #include "context/grants/origin_class.h"
@@ -31,7 +32,7 @@ public:
     // On a pass, the matching grants (or nothing, for calls that need none);
     // on a refusal, "Command {key} not allowed by ACL".
     ErrorOr<std::optional<GrantedCalls>> check(
-        std::string_view command_key, std::string_view window_label, std::string_view webview_label, OriginClass const& origin) const;
+        CommandAddress const& address, std::string_view window_label, std::string_view webview_label, OriginClass const& origin) const;
 
     static std::string refusal_message(std::string_view command_key);
 

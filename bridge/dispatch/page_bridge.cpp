@@ -226,11 +226,11 @@ void PageBridge::dispatch(CallerContext const& caller, InvocationRequest request
         return answerer.answer(InvocationResult::error(
             "Command " + request.command_key + " not allowed: the caller is not of the origin of the web view's top-level document"));
 
-    auto access = m_access_check.check(request.command_key, caller.window_label, caller.webview_label, origin);
+    CommandAddress address = parse_command_key(request.command_key);
+    auto access = m_access_check.check(address, caller.window_label, caller.webview_label, origin);
     if (access.is_error())
         return answerer.answer(InvocationResult::error(access.error().message()));
 
-    CommandAddress address = parse_command_key(request.command_key);
     // The program serves no application commands.
     if (!address.is_module_key)
         return answerer.answer(InvocationResult::error("Command " + request.command_key + " not found"));

@@ -14,8 +14,9 @@ namespace casement {
 // The in-shell marker and the (still nearly empty) page bridge object.
 std::string_view marker_and_bridge_script();
 
-// The sending script, the only one that holds the invocation key; none
-// where `call_replies` (the web view's relay holds it). Filled once per run.
+// The sending script: the callback table and postMessage. The only script
+// that holds the invocation key; none where `call_replies` (the web view's
+// relay holds it). Filled once per run.
 // Without `posted_messages_keyed` (an engine that names the sender of every
 // posted message), posted messages carry no key.
 ErrorOr<std::string> build_sending_script(
@@ -30,7 +31,7 @@ ErrorOr<std::string> build_pattern_script(nlohmann::json const& pattern);
 // `ipc` on the bridge object.
 ErrorOr<std::string> build_routing_script();
 
-// convertFileSrc, the callback table and invoke. `use_https_scheme` matters
+// convertFileSrc and invoke. `use_https_scheme` matters
 // only where custom schemes are served as http(s)://<scheme>.localhost.
 ErrorOr<std::string> build_core_script(std::string_view os_name, bool use_https_scheme);
 

@@ -5,7 +5,8 @@
 // script (window.ipc) ahead of the list.
 //
 //   1. in-shell marker and page bridge object      constant
-//   2. sending script (holds the invocation key,   once per run
+//   2. sending script: the callback table and      once per run
+//      postMessage (holds the invocation key,
 //      unless the web view's relay holds it)
 //   3. labels script                               per web view
 //   4. main initialisation script                  per web view

@@ -14,7 +14,12 @@ const { scripts, createPage, settle } = require('./harness.js')
 // A page whose window dispatches events, with a stand-in for the relay: it
 // consumes call events before anyone else, cancels them and records their
 // details.
-function createRelayedPage({ topLevel = true, relay = true, randomValues } = {}) {
+function createRelayedPage({
+  topLevel = true,
+  relay = true,
+  randomValues,
+  parts: names = ['marker_and_bridge', 'sending_replies', 'labels', 'core', 'pattern', 'routing']
+} = {}) {
   const page = createPage({ randomValues })
   const window = page.window
   const target = new EventTarget()
@@ -49,7 +54,7 @@ function createRelayedPage({ topLevel = true, relay = true, randomValues } = {})
   }
   page.answer = (token, reply) => window.dispatchEvent(new CustomEvent('casement-ipc-answer', { detail: [token, reply] }))
   const parts = scripts().parts
-  for (const name of ['marker_and_bridge', 'sending_replies', 'labels', 'core', 'pattern', 'routing']) {
+  for (const name of names) {
     page.run(parts[name])
   }
   return page
@@ -86,6 +91,21 @@ test('a call goes to the relay as its token and message, and settles from the re
   page.answer('2', [false, '"Command plugin:app|name not allowed by ACL"'])
   await assert.rejects(failing, (error) => error === 'Command plugin:app|name not allowed by ACL')
   assert.deepEqual(page.warnings, [])
+})
+
+// A call goes one way: the sending script keeps the callbacks its answers
+// settle, so it needs nothing of the scripts that start calls.
+test('the sending script alone carries a call and settles it from the reply', () => {
+  const page = createRelayedPage({ randomValues: [51, 52], parts: ['marker_and_bridge', 'sending_replies'] })
+  const seen = []
+  const callback = page.bridge.transformCallback((data) => seen.push(['ok', data]), true)
+  const error = page.bridge.transformCallback((data) => seen.push(['error', data]), true)
+  assert.deepEqual([callback, error], [51, 52])
+  page.bridge.postMessage({ cmd: 'plugin:window|inner_size', callback, error, payload: { label: 'main' } })
+  assert.equal(callOf(page, 0).token, '1')
+  page.answer('1', [true, '{"width":800,"height":600}'])
+  assert.deepEqual(JSON.parse(JSON.stringify(seen)), [['ok', { width: 800, height: 600 }]])
+  assert.equal(page.bridge.callbacks.size, 1, 'the one-shot success callback is gone; core.js removes the error one')
 })
 
 test('a null reply, an unknown token or a malformed answer settles nothing; a bad JSON text fails the call', async () => {

@@ -39,7 +39,7 @@ TEST_P(AccessDecision, FollowsTheGrants)
     auto const& c = GetParam();
     AccessCheck check(compiled_in_guard());
     OriginClass origin = c.local ? OriginClass::local() : OriginClass::remote(url(c.remote_address));
-    auto decision = check.check(c.key, c.window, c.window, origin);
+    auto decision = check.check(parse_command_key(c.key), c.window, c.window, origin);
     if (!c.passes) {
         ASSERT_TRUE(decision.is_error());
         EXPECT_EQ(decision.error().message(), "Command " + c.key + " not allowed by ACL");
@@ -84,18 +84,33 @@ TEST(AccessCheck, DenialCoversTheOriginWhateverTheLabels)
     GrantTableGuard guard(table.release_value());
     AccessCheck check(guard);
 
-    auto local = check.check("plugin:probe|echo", "main", "main", OriginClass::local());
+    auto local = check.check(parse_command_key("plugin:probe|echo"), "main", "main", OriginClass::local());
     ASSERT_TRUE(local.is_error());
     EXPECT_EQ(local.error().message(), "Command plugin:probe|echo not allowed by ACL");
-    EXPECT_TRUE(check.check("plugin:probe|echo", "other", "other", OriginClass::local()).is_error());
+    EXPECT_TRUE(check.check(parse_command_key("plugin:probe|echo"), "other", "other", OriginClass::local()).is_error());
 }
 
 TEST(AccessCheck, RefusalNamesTheKeyAsReceived)
 {
     AccessCheck check(compiled_in_guard());
-    auto decision = check.check("plugin:window|set_title", "main", "main", development_page());
+    auto decision = check.check(parse_command_key("plugin:window|set_title"), "main", "main", development_page());
     ASSERT_TRUE(decision.is_error());
     EXPECT_EQ(decision.error().message(), "Command plugin:window|set_title not allowed by ACL");
 }
 
 } // namespace
+
+// The bridge parses a call's key once and the check judges that address: an
+// address's kind decides, and its key is the one the refusal names.
+TEST(AccessCheck, JudgesTheAddressTheBridgeParsed)
+{
+    AccessCheck check(compiled_in_guard());
+    std::string const key = "greet";
+    CommandAddress address = parse_command_key(key);
+    EXPECT_EQ(address.key, key);
+    EXPECT_FALSE(check.check(address, "main", "main", OriginClass::local()).is_error());
+    address.is_module_key = true;
+    auto refused = check.check(address, "main", "main", OriginClass::local());
+    ASSERT_TRUE(refused.is_error());
+    EXPECT_EQ(refused.error().message(), "Command greet not allowed by ACL");
+}
