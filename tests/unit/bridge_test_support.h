@@ -108,9 +108,9 @@ struct Caller {
     CallerContext context(std::string window = "main") const
     {
         return CallerContext { .window_label = std::move(window),
-            .webview_label = "main",
+            .web_view_label = "main",
             .page = page,
-            .webview_exists = true,
+            .web_view_exists = true,
             .top_document_address = std::nullopt };
     }
 };

@@ -79,7 +79,7 @@ TEST(ByteBounds, ListenersOfAWebViewHoldEightMiBAtMost)
         EXPECT_FALSE(listeners.listen(main, event, target, 7).is_error());
         EXPECT_TRUE(listeners.listen(main, event, target, 7).is_error());
         // So does a new document.
-        listeners.forget_webview("main");
+        listeners.forget_web_view("main");
         EXPECT_FALSE(listeners.listen(main, event, target, 7).is_error());
     }
 }

@@ -6,9 +6,9 @@ namespace casement {
 
 namespace {
 
-PayloadOwner owner(std::string webview)
+PayloadOwner owner(std::string web_view)
 {
-    return PayloadOwner::of(std::move(webview), Url::parse("https://dev.quillet.norvane-apps.com/").release_value());
+    return PayloadOwner::of(std::move(web_view), Url::parse("https://dev.quillet.norvane-apps.com/").release_value());
 }
 
 } // namespace
@@ -16,7 +16,7 @@ PayloadOwner owner(std::string webview)
 TEST(ChannelDataLimits, AWebViewParksABoundedNumberOfPayloads)
 {
     ChannelDataQueue queue;
-    for (size_t i = 0; i < kMaxParkedPayloadsPerWebview; ++i)
+    for (size_t i = 0; i < kMaxParkedPayloadsPerWebView; ++i)
         ASSERT_TRUE(queue.park(owner("main"), RawBytes { 1 })) << i;
     EXPECT_FALSE(queue.park(owner("main"), RawBytes { 1 }));
     EXPECT_TRUE(queue.park(owner("other"), RawBytes { 1 }));
@@ -28,7 +28,7 @@ TEST(ChannelDataLimits, AWebViewParksABoundedNumberOfPayloads)
 TEST(ChannelDataLimits, AWebViewParksABoundedNumberOfBytes)
 {
     ChannelDataQueue queue;
-    auto half = kMaxParkedBytesPerWebview / 2;
+    auto half = kMaxParkedBytesPerWebView / 2;
     auto first = queue.park(owner("main"), RawBytes(half, 0));
     ASSERT_TRUE(first);
     ASSERT_TRUE(queue.park(owner("main"), ParkedJsonText { std::string(half, ' ') }));
@@ -42,11 +42,11 @@ TEST(ChannelDataLimits, ForgettingAWebViewDropsItsPayloadsOnly)
     ChannelDataQueue queue;
     auto mine = queue.park(owner("main"), RawBytes { 1 });
     auto theirs = queue.park(owner("other"), RawBytes { 2 });
-    queue.forget_webview("main");
+    queue.forget_web_view("main");
     EXPECT_FALSE(queue.take(*mine, owner("main")));
     EXPECT_TRUE(queue.take(*theirs, owner("other")));
     EXPECT_EQ(queue.size(), 0u);
-    for (size_t i = 0; i < kMaxParkedPayloadsPerWebview; ++i)
+    for (size_t i = 0; i < kMaxParkedPayloadsPerWebView; ++i)
         ASSERT_TRUE(queue.park(owner("main"), RawBytes { 1 })) << i;
 }
 

@@ -57,8 +57,8 @@ protected:
         listen(event, labelled(Kind::AnyLabel));
         listen(event, EventTarget::app());
         listen(event, labelled(Kind::Window));
-        listen(event, labelled(Kind::Webview));
-        listen(event, labelled(Kind::WebviewWindow));
+        listen(event, labelled(Kind::WebView));
+        listen(event, labelled(Kind::WebViewWindow));
         listen(event, labelled(Kind::Window, "other"));
     }
 
@@ -66,7 +66,7 @@ protected:
     std::shared_ptr<FakePageScriptSink> main = std::make_shared<FakePageScriptSink>("main");
 };
 
-TEST_F(EventListenerTable, IdsAreConsecutiveAcrossWebviewsAndEvents)
+TEST_F(EventListenerTable, IdsAreConsecutiveAcrossWebViewsAndEvents)
 {
     auto other = std::make_shared<FakePageScriptSink>("other");
     EXPECT_EQ(listen("a", EventTarget::any()), 0u);
@@ -76,7 +76,7 @@ TEST_F(EventListenerTable, IdsAreConsecutiveAcrossWebviewsAndEvents)
 
 TEST_F(EventListenerTable, RegistrationScriptIsExact)
 {
-    listen("item:saved", labelled(Kind::WebviewWindow));
+    listen("item:saved", labelled(Kind::WebViewWindow));
     ASSERT_EQ(main->scripts().size(), 1u);
     EXPECT_EQ(main->scripts()[0],
         "(function () {\n"
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(EventListeners, EmitToFilter,
     ::testing::Values(FilterCase { "Any", EventTarget::any(), "[0,1,2,3,4,5,6]" },
         FilterCase { "AnyLabel", labelled(Kind::AnyLabel), "[0,1,3,4,5]" }, FilterCase { "App", EventTarget::app(), "[0,2]" },
         FilterCase { "Window", labelled(Kind::Window), "[0,1,3]" }, FilterCase { "WindowOther", labelled(Kind::Window, "other"), "[0,6]" },
-        FilterCase { "Unknown", labelled(Kind::Webview, "gone"), "[0]" }),
+        FilterCase { "Unknown", labelled(Kind::WebView, "gone"), "[0]" }),
     [](auto const& test) { return std::string(test.param.description); });
 
 struct ShellCase {
@@ -167,7 +167,7 @@ TEST_F(EventListenerTable, ShellEventCarriesItsPayload)
     EXPECT_EQ(deliveries(*main, 1), std::vector<std::string> { delivery("casement://resize", R"({"height":600,"width":800})", "[0]") });
 }
 
-TEST_F(EventListenerTable, EachWebviewGetsItsOwnIds)
+TEST_F(EventListenerTable, EachWebViewGetsItsOwnIds)
 {
     auto other = std::make_shared<FakePageScriptSink>("other");
     listen("saved", EventTarget::any());
@@ -193,13 +193,13 @@ TEST_F(EventListenerTable, CloseRequestedCountsOnlyListenersAimedAtTheWindow)
     auto const event = "casement://close-requested";
     listen(event, EventTarget::any());
     listen(event, labelled(Kind::AnyLabel));
-    listen(event, labelled(Kind::Webview));
+    listen(event, labelled(Kind::WebView));
     listen(event, labelled(Kind::Window, "other"));
     listen("casement://resize", labelled(Kind::Window));
     EXPECT_FALSE(listeners.has_close_requested_listener("main"));
     EXPECT_TRUE(listeners.has_close_requested_listener("other"));
 
-    auto id = listen(event, labelled(Kind::WebviewWindow));
+    auto id = listen(event, labelled(Kind::WebViewWindow));
     EXPECT_TRUE(listeners.has_close_requested_listener("main"));
     listeners.unlisten(name(event), id);
     EXPECT_FALSE(listeners.has_close_requested_listener("main"));
@@ -208,14 +208,14 @@ TEST_F(EventListenerTable, CloseRequestedCountsOnlyListenersAimedAtTheWindow)
     EXPECT_TRUE(listeners.has_close_requested_listener("main"));
 }
 
-TEST_F(EventListenerTable, ForgottenWebviewKeepsNoListeners)
+TEST_F(EventListenerTable, ForgottenWebViewKeepsNoListeners)
 {
     auto other = std::make_shared<FakePageScriptSink>("other");
     listen("casement://close-requested", labelled(Kind::Window));
     listen("saved", EventTarget::any());
     listen("saved", EventTarget::any(), other);
 
-    listeners.forget_webview("main");
+    listeners.forget_web_view("main");
     EXPECT_FALSE(listeners.has_close_requested_listener("main"));
     ASSERT_FALSE(listeners.emit(name("saved"), nullptr).is_error());
     EXPECT_TRUE(deliveries(*main, 2).empty());
@@ -243,7 +243,7 @@ TEST_F(EventListenerTable, DeliveryFailureEndsTheEmission)
     EXPECT_EQ(emitted.error().message(), "the web view `main` cannot take scripts");
 }
 
-TEST_F(EventListenerTable, WebviewThatIsGoneIsPassedOver)
+TEST_F(EventListenerTable, WebViewThatIsGoneIsPassedOver)
 {
     auto gone = std::make_shared<FakePageScriptSink>("gone");
     listen("saved", EventTarget::any(), gone);

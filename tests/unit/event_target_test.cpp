@@ -52,8 +52,8 @@ TEST(EventTarget, MatchingFollowsTheTableForEveryPair)
         EventTarget::labelled(Kind::AnyLabel, "x"),
         EventTarget::app(),
         EventTarget::labelled(Kind::Window, "x"),
-        EventTarget::labelled(Kind::Webview, "x"),
-        EventTarget::labelled(Kind::WebviewWindow, "x"),
+        EventTarget::labelled(Kind::WebView, "x"),
+        EventTarget::labelled(Kind::WebViewWindow, "x"),
     };
     // Rows: emit target; columns: listener target; order as in `targets`.
     bool const reaches[6][6] = {

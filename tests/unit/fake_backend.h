@@ -53,8 +53,8 @@ public:
     }
     platform::Theme theme() const override { return platform::Theme::Light; }
     std::optional<platform::Monitor> current_monitor() const override { return std::nullopt; }
-    platform::Position webview_position() const override { return {}; }
-    platform::Size webview_size() const override { return inner_size(); }
+    platform::Position web_view_position() const override { return {}; }
+    platform::Size web_view_size() const override { return inner_size(); }
 
     bool apply(platform::WindowChange const& change) override
     {
@@ -102,7 +102,7 @@ public:
     }
     FakeWindow& window(std::string_view label) { return static_cast<FakeWindow&>(*find_window(label)); }
 
-    bool webview_runtime_available() const override { return true; }
+    bool web_view_runtime_available() const override { return true; }
     ErrorOr<platform::Window*> create_window(WindowConfig const& config, platform::WebViewSetup const&, platform::RgbaImage const&) override
     {
         return &add_window(config.label);

@@ -30,7 +30,7 @@ public:
             return false;
         return take(std::move(script));
     }
-    std::string const& webview_label() const override { return m_label; }
+    std::string const& web_view_label() const override { return m_label; }
 
     // Makes evaluate_script fail as it does once the web view is gone.
     void stop_accepting() { m_accepting = false; }

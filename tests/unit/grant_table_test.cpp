@@ -181,7 +181,7 @@ TEST(GrantTable, EveryRowIsLocalThenDevelopmentThenProductionForMainOnly)
         for (auto const& grant : row) {
             ASSERT_EQ(grant.window_patterns.size(), 1u) << key;
             EXPECT_EQ(grant.window_patterns[0].source(), "main") << key;
-            EXPECT_TRUE(grant.webview_patterns.empty()) << key;
+            EXPECT_TRUE(grant.web_view_patterns.empty()) << key;
             EXPECT_FALSE(grant.scope_id.has_value()) << key;
         }
     }

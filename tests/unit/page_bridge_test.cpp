@@ -100,7 +100,7 @@ TEST(PageBridgeCustomProtocol, PreflightIsAnsweredWithoutAnyCheck)
     BridgeFixture fixture(compiled_in_grants());
     ProtocolRequest request { .method = "OPTIONS", .path = "/anything", .headers = { { "Origin", "null" } }, .body = {}, .read_body = {} };
     CallerContext gone = fixture.caller.context();
-    gone.webview_exists = false;
+    gone.web_view_exists = false;
     auto responses = call(*fixture.bridge, gone, std::move(request));
     ASSERT_EQ(responses.size(), 1u);
     EXPECT_EQ(responses[0].status, 200);
@@ -123,7 +123,7 @@ TEST(PageBridgeCustomProtocol, GoneWebViewAndUndecodableRequestsAre500)
 {
     BridgeFixture fixture(compiled_in_grants());
     CallerContext gone = fixture.caller.context();
-    gone.webview_exists = false;
+    gone.web_view_exists = false;
     auto responses = call(*fixture.bridge, gone, post("plugin%3Aapp%7Cversion"));
     ASSERT_EQ(responses.size(), 1u);
     EXPECT_EQ(responses[0].status, 500);
@@ -390,7 +390,7 @@ TEST(PageBridgeMessages, NothingHappensWhenTheWebViewIsGone)
 {
     MessageFixture fixture(compiled_in_grants());
     CallerContext gone = fixture.caller.context();
-    gone.webview_exists = false;
+    gone.web_view_exists = false;
     fixture.bridge->handle_posted_message(gone, "not json", url(kLocalPage));
     fixture.bridge->handle_posted_message(gone, message_text("plugin:app|version"), url(kLocalPage));
     EXPECT_TRUE(fixture.caller.page->scripts().empty());
@@ -487,7 +487,7 @@ TEST(PageBridgeReplies, AnswersAreRepliesAndBinaryResultsAreParked)
     EXPECT_EQ(fixture.post_call(message_text("plugin:probe|echo", { { "value", 1 } }, nullptr, test_key_text() + "x")), Replies {});
     ::testing::internal::GetCapturedStderr();
     CallerContext gone = fixture.caller.context();
-    gone.webview_exists = false;
+    gone.web_view_exists = false;
     EXPECT_EQ(fixture.post_call(message_text("plugin:probe|echo", { { "value", 1 } }), gone), Replies {});
     EXPECT_TRUE(fixture.caller.page->scripts().empty());
 

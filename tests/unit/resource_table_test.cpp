@@ -153,7 +153,7 @@ TEST(ResourceTable, IdsBelongToTheirWebView)
 TEST(ResourceTable, AWebViewHoldsABoundedNumberOfIds)
 {
     ResourceTable table;
-    for (size_t i = 0; i < kMaxResourcesPerWebview; ++i)
+    for (size_t i = 0; i < kMaxResourcesPerWebView; ++i)
         ASSERT_FALSE(table.add(kOwner, std::make_shared<Thing>(0)).is_error()) << i;
     auto refused = table.add(kOwner, std::make_shared<Thing>(0));
     ASSERT_TRUE(refused.is_error());

@@ -136,9 +136,9 @@ StartupScriptBuilder make_builder(StartupScriptSettings settings = { .os_name = 
 }
 
 std::vector<StartupScript> build_main(
-    StartupScriptBuilder const& builder, WebviewScriptSettings settings = { .window_label = "main", .webview_label = "main" })
+    StartupScriptBuilder const& builder, WebViewScriptSettings settings = { .window_label = "main", .web_view_label = "main" })
 {
-    auto scripts = builder.build_for_webview(settings);
+    auto scripts = builder.build_for_web_view(settings);
     EXPECT_FALSE(scripts.is_error());
     return scripts.release_value();
 }
@@ -150,7 +150,7 @@ TEST(StartupScripts, ListIsInInstallationOrder)
     builder.add_module_script("path();");
     builder.add_page_api_script("api_core();");
     builder.add_page_api_script("api_log();");
-    auto scripts = build_main(builder, { .window_label = "main", .webview_label = "main", .own_scripts = { "own();" } });
+    auto scripts = build_main(builder, { .window_label = "main", .web_view_label = "main", .own_scripts = { "own();" } });
 
     auto sending = build_sending_script(test_key(), "linux");
     auto labels = build_labels_script("main", "main");
@@ -206,7 +206,7 @@ TEST(StartupScripts, NoPlaceholderIsLeftUnfilled)
     for (auto os_name : { "linux", "windows" }) {
         for (bool https : { false, true }) {
             auto builder = make_builder({ .os_name = std::string(os_name), .lock_prototypes = https });
-            for (auto const& script : build_main(builder, { .window_label = "w", .webview_label = "v", .use_https_scheme = https })) {
+            for (auto const& script : build_main(builder, { .window_label = "w", .web_view_label = "v", .use_https_scheme = https })) {
                 EXPECT_EQ(script.text.find("__TEMPLATE_"), std::string::npos) << script.text.substr(0, 80);
                 EXPECT_EQ(script.text.find("__RAW_"), std::string::npos) << script.text.substr(0, 80);
             }
@@ -247,7 +247,7 @@ TEST(StartupScripts, KeyIsQuotedForTheScript)
 
 TEST(StartupScripts, LabelsAreJsonStringLiterals)
 {
-    auto scripts = build_main(make_builder(), { .window_label = "win", .webview_label = "it's \"odd\" \\" });
+    auto scripts = build_main(make_builder(), { .window_label = "win", .web_view_label = "it's \"odd\" \\" });
     auto const& labels = scripts[2].text;
     EXPECT_NE(labels.find(R"(currentWindow: { label: "win" })"), std::string::npos) << labels;
     EXPECT_NE(labels.find(R"(currentWebview: { label: "it's \"odd\" \\" })"), std::string::npos) << labels;
@@ -256,7 +256,7 @@ TEST(StartupScripts, LabelsAreJsonStringLiterals)
 
 TEST(StartupScripts, LabelThatIsNotUtf8FailsTheBuild)
 {
-    auto scripts = make_builder().build_for_webview({ .window_label = "main", .webview_label = "\xc3" });
+    auto scripts = make_builder().build_for_web_view({ .window_label = "main", .web_view_label = "\xc3" });
     EXPECT_TRUE(scripts.is_error());
 }
 

@@ -1,6 +1,6 @@
 #include "bridge/modules/image/image_module.h"
 #include "bridge/modules/resources/resources_module.h"
-#include "bridge/modules/webview/webview_module.h"
+#include "bridge/modules/web_view/web_view_module.h"
 #include "bridge/modules/window/window_module.h"
 #include "bridge/modules/image/image_argument.h"
 
@@ -63,7 +63,7 @@ protected:
             return {};
         };
         bridge->register_module(std::make_shared<WindowModule>(backend, services));
-        bridge->register_module(std::make_shared<WebviewModule>(backend, services));
+        bridge->register_module(std::make_shared<WebViewModule>(backend, services));
         bridge->register_module(std::make_shared<ImageModule>(resources));
         bridge->register_module(std::make_shared<ResourcesModule>(resources));
     }
@@ -152,11 +152,11 @@ TEST_F(WindowModuleTest, EveryChangeCommandReachesTheWindowAsItsChange)
         { "window", "set_title_bar_style", { { "value", "Overlay" } }, change_index<change::TitleBarStyle>() },
         { "window", "set_visible_on_all_workspaces", on, change_index<change::VisibleOnAllWorkspaces>() },
         { "webview", "webview_close", json::object(), change_index<change::Destroy>() },
-        { "webview", "webview_hide", json::object(), change_index<change::WebviewHide>() },
-        { "webview", "webview_show", json::object(), change_index<change::WebviewShow>() },
-        { "webview", "set_webview_focus", json::object(), change_index<change::WebviewFocus>() },
-        { "webview", "set_webview_zoom", { { "value", 1.5 } }, change_index<change::WebviewZoom>() },
-        { "webview", "set_webview_background_color", { { "color", "#102030" } }, change_index<change::WebviewBackgroundColor>() },
+        { "webview", "webview_hide", json::object(), change_index<change::WebViewHide>() },
+        { "webview", "webview_show", json::object(), change_index<change::WebViewShow>() },
+        { "webview", "set_webview_focus", json::object(), change_index<change::WebViewFocus>() },
+        { "webview", "set_webview_zoom", { { "value", 1.5 } }, change_index<change::WebViewZoom>() },
+        { "webview", "set_webview_background_color", { { "color", "#102030" } }, change_index<change::WebViewBackgroundColor>() },
         { "webview", "clear_all_browsing_data", json::object(), change_index<change::ClearBrowsingData>() },
         { "webview", "print", json::object(), change_index<change::Print>() },
     };
@@ -202,7 +202,7 @@ TEST_F(WindowModuleTest, ChangesCarryTheirValuesInPhysicalPixels)
     EXPECT_EQ(color->blue, 12);
     EXPECT_EQ(color->alpha, 254);
     auto listed
-        = std::get<change::WebviewBackgroundColor>(applied("webview", "set_webview_background_color", { { "color", { 1, 2, 3 } } })).color;
+        = std::get<change::WebViewBackgroundColor>(applied("webview", "set_webview_background_color", { { "color", { 1, 2, 3 } } })).color;
     ASSERT_TRUE(listed);
     EXPECT_EQ(listed->alpha, 255);
 }

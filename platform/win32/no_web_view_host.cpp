@@ -1,4 +1,4 @@
-#include "platform/win32/webview_host.h"
+#include "platform/win32/web_view_host.h"
 
 namespace casement::platform {
 

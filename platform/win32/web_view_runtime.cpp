@@ -1,4 +1,4 @@
-#include "platform/win32/webview_runtime.h"
+#include "platform/win32/web_view_runtime.h"
 
 #include <windows.h>
 
@@ -30,16 +30,16 @@ HMODULE load_loader()
 
 } // namespace
 
-HMODULE webview_loader()
+HMODULE web_view_loader()
 {
     static HMODULE const loader = load_loader();
     return loader;
 }
 
-bool webview_runtime_installed()
+bool web_view_runtime_installed()
 {
     using GetVersion = HRESULT(STDAPICALLTYPE*)(PCWSTR browser_executable_folder, LPWSTR * version);
-    HMODULE loader = webview_loader();
+    HMODULE loader = web_view_loader();
     if (!loader)
         return false;
     auto get_version

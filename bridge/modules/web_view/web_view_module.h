@@ -11,9 +11,9 @@
 
 namespace casement {
 
-class WebviewModule final : public Module {
+class WebViewModule final : public Module {
 public:
-    WebviewModule(platform::Backend&, WindowChangeServices const&);
+    WebViewModule(platform::Backend&, WindowChangeServices const&);
     std::string_view name() const override { return "webview"; }
     ModuleCommand const* find_command(std::string_view command) const override { return m_commands.find(command); }
     std::vector<std::string_view> command_names() const override { return m_commands.names(); }
