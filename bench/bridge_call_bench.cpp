@@ -37,7 +37,7 @@ template<typename T> T or_abort(ErrorOr<T> result)
 class NoPage final : public PageScriptSink {
 public:
     bool evaluate_script(std::string) override { return true; }
-    std::string const& webview_label() const override { return m_label; }
+    std::string const& web_view_label() const override { return m_label; }
 
 private:
     std::string m_label { "main" };
@@ -47,9 +47,9 @@ struct Setup {
     InvocationKey key = InvocationKey::from_bytes({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 });
     std::unique_ptr<PageBridge> bridge;
     CallerContext caller { .window_label = "main",
-        .webview_label = "main",
+        .web_view_label = "main",
         .page = std::make_shared<NoPage>(),
-        .webview_exists = true,
+        .web_view_exists = true,
         .top_document_address = std::nullopt };
     ProtocolRequest request;
 

@@ -43,7 +43,7 @@ struct BuildSettings {
 
 // How the Windows installer provides the web-view runtime. Only the fixed
 // runtime kind changes what the running program does.
-struct WebviewInstallMode {
+struct WebViewInstallMode {
     enum class Kind { Skip, DownloadBootstrapper, EmbedBootstrapper, OfflineInstaller, FixedRuntime };
     Kind kind { Kind::DownloadBootstrapper };
     bool silent { true };
@@ -51,7 +51,7 @@ struct WebviewInstallMode {
 };
 
 struct WindowsBundleSettings {
-    WebviewInstallMode webview_install;
+    WebViewInstallMode web_view_install;
     bool allow_downgrades { true };
     bool timestamp_protocol { false };
 };

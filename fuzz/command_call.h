@@ -16,7 +16,7 @@ inline CommandCall command_call(std::string command_key, InvocationBody body)
     static Url const page = Url::parse("https://dev.quillet.norvane-apps.com/?desktop=1").release_value();
     return CommandCall(CommandCall::Parts {
         .command_key = std::move(command_key),
-        .caller = CallerContext { .window_label = "main", .webview_label = "main", .page = nullptr, .webview_exists = true },
+        .caller = CallerContext { .window_label = "main", .web_view_label = "main", .page = nullptr, .web_view_exists = true },
         .requesting_address = page,
         .origin = OriginClass::remote(page),
         .body = std::move(body),

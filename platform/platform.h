@@ -190,8 +190,8 @@ public:
     virtual Theme theme() const = 0;
     virtual std::optional<Monitor> current_monitor() const = 0;
     // The web view's place inside the window's client area.
-    virtual Position webview_position() const = 0;
-    virtual Size webview_size() const = 0;
+    virtual Position web_view_position() const = 0;
+    virtual Size web_view_size() const = 0;
 
     // Applies a change; false when the platform has no such feature. Closing
     // and destroying happen once the current event has been handled, so a
@@ -232,7 +232,7 @@ public:
 
     // Whether a web-view runtime can be used. When it cannot, window creation
     // shows the platform's runtime-missing dialog and fails.
-    virtual bool webview_runtime_available() const = 0;
+    virtual bool web_view_runtime_available() const = 0;
 
     virtual ErrorOr<Window*> create_window(WindowConfig const&, WebViewSetup const&, RgbaImage const& icon) = 0;
 

@@ -172,13 +172,13 @@ struct OverlayIcon {
 struct Effects { };
 
 // The web view inside the window.
-struct WebviewShow { };
-struct WebviewHide { };
-struct WebviewFocus { };
-struct WebviewZoom {
+struct WebViewShow { };
+struct WebViewHide { };
+struct WebViewFocus { };
+struct WebViewZoom {
     double factor { 1 };
 };
-struct WebviewBackgroundColor {
+struct WebViewBackgroundColor {
     std::optional<Rgba> color; // absent: the default
 };
 struct ClearBrowsingData { };
@@ -193,7 +193,7 @@ using WindowChange = std::variant<change::Center, change::Close, change::Destroy
     change::Decorations, change::Enabled, change::Focusable, change::Fullscreen, change::IgnoreCursorEvents, change::Maximizable,
     change::Minimizable, change::Resizable, change::Shadow, change::SimpleFullscreen, change::SkipTaskbar, change::VisibleOnAllWorkspaces,
     change::Title, change::CursorIcon, change::ThemeOverride, change::TitleBarStyle, change::BadgeCount, change::ProgressBar,
-    change::BackgroundColor, change::Icon, change::OverlayIcon, change::Effects, change::WebviewShow, change::WebviewHide,
-    change::WebviewFocus, change::WebviewZoom, change::WebviewBackgroundColor, change::ClearBrowsingData, change::Print>;
+    change::BackgroundColor, change::Icon, change::OverlayIcon, change::Effects, change::WebViewShow, change::WebViewHide,
+    change::WebViewFocus, change::WebViewZoom, change::WebViewBackgroundColor, change::ClearBrowsingData, change::Print>;
 
 } // namespace casement::platform

@@ -102,8 +102,8 @@ ErrorOr<void> App::run()
 
 ErrorOr<void> App::open_window(WindowConfig const& window)
 {
-    auto scripts = TRY(m_scripts.build_for_webview(WebviewScriptSettings {
-        .window_label = window.label, .webview_label = window.label, .use_https_scheme = window.use_https_scheme, .own_scripts = {} }));
+    auto scripts = TRY(m_scripts.build_for_web_view(WebViewScriptSettings {
+        .window_label = window.label, .web_view_label = window.label, .use_https_scheme = window.use_https_scheme, .own_scripts = {} }));
     std::vector<std::string> texts;
     for (auto& script : scripts)
         texts.push_back(std::move(script.text));
@@ -111,7 +111,7 @@ ErrorOr<void> App::open_window(WindowConfig const& window)
     TRY(create_configured_window(*m_backend, m_context.config, window, platform::RgbaImage { icon.width, icon.height, icon.rgba },
         std::move(texts), m_client.get(), m_scripts.relay_key()));
     m_events->emit_shell_event(shell_event::kWindowCreated, { { "label", window.label } }, ShellEventRule::All, window.label);
-    m_events->emit_shell_event(shell_event::kWebviewCreated, { { "label", window.label } }, ShellEventRule::All, window.label);
+    m_events->emit_shell_event(shell_event::kWebViewCreated, { { "label", window.label } }, ShellEventRule::All, window.label);
     return {};
 }
 

@@ -36,9 +36,9 @@ CallerContext ShellWebViewClient::caller_for(platform::Window& window)
     // The window and its one web view share the label.
     return CallerContext {
         .window_label = window.label(),
-        .webview_label = window.label(),
+        .web_view_label = window.label(),
         .page = page->second,
-        .webview_exists = true,
+        .web_view_exists = true,
         .top_document_address = top_document_of(window),
     };
 }
@@ -139,8 +139,8 @@ void ShellWebViewClient::forget_document(platform::Window& window)
 {
     documents_of(window)->fetch_add(1);
     m_pages.erase(window.label());
-    m_events->forget_webview(window.label());
-    m_bridge->parked_payloads()->forget_webview(window.label());
+    m_events->forget_web_view(window.label());
+    m_bridge->parked_payloads()->forget_web_view(window.label());
 }
 
 void ShellWebViewClient::page_load_started(platform::Window& window)

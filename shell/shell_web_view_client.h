@@ -55,7 +55,7 @@ private:
     std::map<std::string, std::shared_ptr<PageScriptSink>, std::less<>> m_pages;
     std::map<std::string, std::shared_ptr<std::atomic<uint64_t>>, std::less<>> m_documents;
     // The bytes of scripts queued for each web view, across its documents.
-    std::shared_ptr<ByteBudgets> m_queued_script_bytes { ByteBudgets::create(kMaxQueuedScriptBytesPerWebview) };
+    std::shared_ptr<ByteBudgets> m_queued_script_bytes { ByteBudgets::create(kMaxQueuedScriptBytesPerWebView) };
     // Per web view, its top-level document address as last read and parsed:
     // every call is judged by it, and parsing it anew for each would cost
     // more than the rest of the check.

@@ -24,7 +24,7 @@ class WindowScriptSink final : public PageScriptSink {
 public:
     // `current_document` counts the documents the web view has shown; this
     // sink belongs to the one it counts now. `queued_bytes` is the budget
-    // (kMaxQueuedScriptBytesPerWebview) that every sink of the web view
+    // (kMaxQueuedScriptBytesPerWebView) that every sink of the web view
     // shares. `frame` names a frame's document (platform::kTopDocument: the
     // top-level document itself).
     WindowScriptSink(platform::Backend& backend, std::string label, std::shared_ptr<std::atomic<uint64_t> const> current_document,
@@ -40,7 +40,7 @@ public:
 
     bool evaluate_script(std::string script) override { return queue(std::move(script), 0); }
     bool evaluate_failure_script(std::string script) override { return queue(std::move(script), kFailureScriptReserveBytes); }
-    std::string const& webview_label() const override { return m_label; }
+    std::string const& web_view_label() const override { return m_label; }
 
 private:
     // False when the budget, with `beyond_limit` more, has no room.

@@ -42,7 +42,7 @@ ErrorOr<nlohmann::json> startup_list(std::vector<std::string> const& page_api)
     for (auto const& script : page_api)
         builder.add_page_api_script(script);
     auto list = nlohmann::json::array();
-    for (auto const& script : TRY(builder.build_for_webview({ .window_label = "main", .webview_label = "main" })))
+    for (auto const& script : TRY(builder.build_for_web_view({ .window_label = "main", .web_view_label = "main" })))
         list.push_back(script.text);
     return list;
 }

@@ -5,11 +5,11 @@
 namespace casement {
 
 ErrorOr<std::optional<GrantedCalls>> AccessCheck::check(
-    CommandAddress const& address, std::string_view window_label, std::string_view webview_label, OriginClass const& origin) const
+    CommandAddress const& address, std::string_view window_label, std::string_view web_view_label, OriginClass const& origin) const
 {
     std::string_view command_key = address.key;
     // The guard's lookup consults the denied map before the allowed map.
-    auto granted = m_grants.lookup(command_key, window_label, webview_label, origin);
+    auto granted = m_grants.lookup(command_key, window_label, web_view_label, origin);
 
     if (!address.is_module_key && origin.is_local() && !m_grants.application_grants_present())
         return std::optional<GrantedCalls> {};

@@ -32,7 +32,7 @@ public:
     // On a pass, the matching grants (or nothing, for calls that need none);
     // on a refusal, "Command {key} not allowed by ACL".
     ErrorOr<std::optional<GrantedCalls>> check(
-        CommandAddress const& address, std::string_view window_label, std::string_view webview_label, OriginClass const& origin) const;
+        CommandAddress const& address, std::string_view window_label, std::string_view web_view_label, OriginClass const& origin) const;
 
     static std::string refusal_message(std::string_view command_key);
 

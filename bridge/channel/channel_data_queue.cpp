@@ -27,14 +27,14 @@ std::string owner_origin(Url const& requesting_address)
 
 } // namespace
 
-PayloadOwner PayloadOwner::of(std::string webview_label, Url const& requesting_address)
+PayloadOwner PayloadOwner::of(std::string web_view_label, Url const& requesting_address)
 {
-    return PayloadOwner { std::move(webview_label), owner_origin(requesting_address) };
+    return PayloadOwner { std::move(web_view_label), owner_origin(requesting_address) };
 }
 
 bool PayloadOwner::may_fetch_for(PayloadOwner const& requester) const
 {
-    return origin != "null" && webview_label == requester.webview_label && origin == requester.origin;
+    return origin != "null" && web_view_label == requester.web_view_label && origin == requester.origin;
 }
 
 InvocationResult to_invocation_result(ParkedPayload payload)
@@ -59,10 +59,10 @@ std::optional<uint32_t> ChannelDataQueue::park(PayloadOwner owner, ParkedPayload
 {
     size_t size = size_of(payload);
     std::lock_guard lock(m_lock);
-    auto usage = m_usage_by_webview.find(owner.webview_label);
-    if (usage == m_usage_by_webview.end())
-        usage = m_usage_by_webview.emplace(owner.webview_label, Usage {}).first;
-    if (usage->second.payloads >= kMaxParkedPayloadsPerWebview || size > kMaxParkedBytesPerWebview - usage->second.bytes)
+    auto usage = m_usage_by_web_view.find(owner.web_view_label);
+    if (usage == m_usage_by_web_view.end())
+        usage = m_usage_by_web_view.emplace(owner.web_view_label, Usage {}).first;
+    if (usage->second.payloads >= kMaxParkedPayloadsPerWebView || size > kMaxParkedBytesPerWebView - usage->second.bytes)
         return std::nullopt;
     usage->second.payloads += 1;
     usage->second.bytes += size;
@@ -79,13 +79,13 @@ std::optional<uint32_t> ChannelDataQueue::park(PayloadOwner owner, ParkedPayload
 
 void ChannelDataQueue::release_usage(Entry const& entry)
 {
-    auto usage = m_usage_by_webview.find(entry.owner.webview_label);
-    if (usage == m_usage_by_webview.end())
+    auto usage = m_usage_by_web_view.find(entry.owner.web_view_label);
+    if (usage == m_usage_by_web_view.end())
         return;
     usage->second.payloads -= 1;
     usage->second.bytes -= size_of(entry.payload);
     if (usage->second.payloads == 0)
-        m_usage_by_webview.erase(usage);
+        m_usage_by_web_view.erase(usage);
 }
 
 std::optional<ParkedPayload> ChannelDataQueue::take(uint32_t data_id, PayloadOwner const& requester)
@@ -100,12 +100,12 @@ std::optional<ParkedPayload> ChannelDataQueue::take(uint32_t data_id, PayloadOwn
     return payload;
 }
 
-void ChannelDataQueue::forget_webview(std::string_view webview_label)
+void ChannelDataQueue::forget_web_view(std::string_view web_view_label)
 {
     std::lock_guard lock(m_lock);
-    std::erase_if(m_entries, [webview_label](auto const& entry) { return entry.second.owner.webview_label == webview_label; });
-    if (auto usage = m_usage_by_webview.find(webview_label); usage != m_usage_by_webview.end())
-        m_usage_by_webview.erase(usage);
+    std::erase_if(m_entries, [web_view_label](auto const& entry) { return entry.second.owner.web_view_label == web_view_label; });
+    if (auto usage = m_usage_by_web_view.find(web_view_label); usage != m_usage_by_web_view.end())
+        m_usage_by_web_view.erase(usage);
 }
 
 size_t ChannelDataQueue::size() const

@@ -5,8 +5,8 @@
 // one further call. A payload is handed out only to the page that it was
 // parked for: the same web view at the same origin.
 //
-// Each web view may have at most kMaxParkedPayloadsPerWebview payloads of at
-// most kMaxParkedBytesPerWebview bytes in all waiting; its payloads are
+// Each web view may have at most kMaxParkedPayloadsPerWebView payloads of at
+// most kMaxParkedBytesPerWebView bytes in all waiting; its payloads are
 // dropped when it loads another document or goes away.
 
 #include "base/url.h"
@@ -26,12 +26,12 @@ namespace casement {
 
 // Who may fetch a parked payload.
 struct PayloadOwner {
-    std::string webview_label;
+    std::string web_view_label;
     // Serialised origin of the requesting address; the local origin
     // ("casement://localhost") keeps its own name instead of "null".
     std::string origin;
 
-    static PayloadOwner of(std::string webview_label, Url const& requesting_address);
+    static PayloadOwner of(std::string web_view_label, Url const& requesting_address);
 
     // Same web view and same origin. An opaque origin ("null") matches
     // nothing, not even itself: two sandboxed frames must not share payloads.
@@ -48,9 +48,9 @@ using ParkedPayload = std::variant<ParkedJsonText, RawBytes>;
 // Success with the payload's JSON text or bytes.
 InvocationResult to_invocation_result(ParkedPayload payload);
 
-inline constexpr size_t kMaxParkedPayloadsPerWebview = 1024;
+inline constexpr size_t kMaxParkedPayloadsPerWebView = 1024;
 // Room for four binary results of the largest size a call carries.
-inline constexpr size_t kMaxParkedBytesPerWebview = size_t { 64 } << 20;
+inline constexpr size_t kMaxParkedBytesPerWebView = size_t { 64 } << 20;
 
 class ChannelDataQueue {
 public:
@@ -59,7 +59,7 @@ public:
     std::optional<uint32_t> park(PayloadOwner owner, ParkedPayload payload);
 
     // Drops every payload parked for the web view.
-    void forget_webview(std::string_view webview_label);
+    void forget_web_view(std::string_view web_view_label);
 
     // Removes and returns the payload parked under `data_id` if `requester`
     // may fetch it. An entry that belongs to another page stays in place.
@@ -83,7 +83,7 @@ private:
     std::atomic<uint32_t> m_next_data_id { 0 };
     mutable std::mutex m_lock;
     std::unordered_map<uint32_t, Entry> m_entries;
-    std::map<std::string, Usage, std::less<>> m_usage_by_webview;
+    std::map<std::string, Usage, std::less<>> m_usage_by_web_view;
 };
 
 } // namespace casement

@@ -45,7 +45,7 @@ std::string fetch_script(uint32_t data_id, CallbackId channel_id, std::optional<
 ChannelTarget ChannelTarget::of_call(
     std::shared_ptr<PageScriptSink> const& page, Url const& requesting_address, std::shared_ptr<ChannelDataQueue> parked_payloads)
 {
-    std::string label = page ? page->webview_label() : std::string();
+    std::string label = page ? page->web_view_label() : std::string();
     return ChannelTarget { page, std::move(parked_payloads), PayloadOwner::of(std::move(label), requesting_address) };
 }
 

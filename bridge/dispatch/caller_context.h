@@ -14,11 +14,11 @@ namespace casement {
 
 struct CallerContext {
     std::string window_label;
-    std::string webview_label;
+    std::string web_view_label;
     // Null when the shell has no page to evaluate scripts in.
     std::shared_ptr<PageScriptSink> page;
     // False once the web view that the transport is bound to has gone.
-    bool webview_exists { true };
+    bool web_view_exists { true };
     // The address of the web view's top-level document at the time of the
     // call. When given, only calls from that document's origin are served:
     // answers, listeners and channels act on the top-level document, so a

@@ -70,40 +70,40 @@ public:
     // Takes one of the web view's places and `body_bytes` of its bytes; both
     // are given back when the last copy of the result goes. Fails when the
     // web view has no place or not enough bytes left.
-    ErrorOr<std::shared_ptr<void>> enter(std::string const& webview_label, size_t body_bytes)
+    ErrorOr<std::shared_ptr<void>> enter(std::string const& web_view_label, size_t body_bytes)
     {
         std::lock_guard lock(m_lock);
-        auto& count = m_counts[webview_label];
-        if (count >= kMaxCallsInFlightPerWebview)
+        auto& count = m_counts[web_view_label];
+        if (count >= kMaxCallsInFlightPerWebView)
             return Error::invalid_input("too many calls of this web view are in progress (at most "
-                + std::to_string(kMaxCallsInFlightPerWebview) + "); try again once some have been answered");
-        auto charge = m_bytes->charge(webview_label, body_bytes);
+                + std::to_string(kMaxCallsInFlightPerWebView) + "); try again once some have been answered");
+        auto charge = m_bytes->charge(web_view_label, body_bytes);
         if (!charge) {
             if (count == 0)
-                m_counts.erase(webview_label);
+                m_counts.erase(web_view_label);
             return Error::invalid_input("the calls of this web view in progress hold too many bytes (at most "
-                + std::to_string(kMaxCallBytesInFlightPerWebview) + "); try again once some have been answered");
+                + std::to_string(kMaxCallBytesInFlightPerWebView) + "); try again once some have been answered");
         }
         ++count;
         // The pointer only marks the place as taken; nothing is deleted.
         return std::shared_ptr<void>(
-            this, [self = shared_from_this(), webview_label, charge = std::make_shared<ByteCharge>(std::move(*charge))](void*) {
-                self->leave(webview_label);
+            this, [self = shared_from_this(), web_view_label, charge = std::make_shared<ByteCharge>(std::move(*charge))](void*) {
+                self->leave(web_view_label);
             });
     }
 
 private:
-    void leave(std::string const& webview_label)
+    void leave(std::string const& web_view_label)
     {
         std::lock_guard lock(m_lock);
-        auto it = m_counts.find(webview_label);
+        auto it = m_counts.find(web_view_label);
         if (it != m_counts.end() && --it->second == 0)
             m_counts.erase(it);
     }
 
     std::mutex m_lock;
     std::map<std::string, size_t, std::less<>> m_counts;
-    std::shared_ptr<ByteBudgets> m_bytes { ByteBudgets::create(kMaxCallBytesInFlightPerWebview) };
+    std::shared_ptr<ByteBudgets> m_bytes { ByteBudgets::create(kMaxCallBytesInFlightPerWebView) };
 };
 
 PageBridge::PageBridge(
@@ -144,7 +144,7 @@ void PageBridge::handle_custom_protocol(CallerContext const& caller, ProtocolReq
         return respond(preflight_response());
     if (request.method != "POST")
         return respond(method_not_allowed_response());
-    if (!caller.webview_exists)
+    if (!caller.web_view_exists)
         return respond(request_failure_response("failed to acquire webview reference"));
 
     // A request with a wrong key is refused before its body is read. It is
@@ -183,7 +183,7 @@ void PageBridge::handle_sender_named_message(CallerContext const& caller, std::s
 void PageBridge::handle_posted(
     CallerContext const& caller, std::string_view text, Url const& document_address, PostedCallReply reply, bool sender_named_by_engine)
 {
-    if (!caller.webview_exists || !caller.page)
+    if (!caller.web_view_exists || !caller.page)
         return;
 
     auto message = BridgeMessage::parse(text, !sender_named_by_engine);
@@ -227,7 +227,7 @@ void PageBridge::dispatch(CallerContext const& caller, InvocationRequest request
             "Command " + request.command_key + " not allowed: the caller is not of the origin of the web view's top-level document"));
 
     CommandAddress address = parse_command_key(request.command_key);
-    auto access = m_access_check.check(address, caller.window_label, caller.webview_label, origin);
+    auto access = m_access_check.check(address, caller.window_label, caller.web_view_label, origin);
     if (access.is_error())
         return answerer.answer(InvocationResult::error(access.error().message()));
 
@@ -259,7 +259,7 @@ void PageBridge::dispatch(CallerContext const& caller, InvocationRequest request
 
     // Each web view may have a bounded number of calls waiting for or
     // running on the workers.
-    auto slot = m_calls_in_flight->enter(caller.webview_label, body_bytes);
+    auto slot = m_calls_in_flight->enter(caller.web_view_label, body_bytes);
     if (slot.is_error())
         return answerer.answer(InvocationResult::error(slot.error().message()));
 

@@ -36,8 +36,8 @@ namespace casement {
 
 // How many calls of one web view may wait for or run on the worker pool,
 // and how many bytes their arguments may hold in all (body_footprint).
-inline constexpr size_t kMaxCallsInFlightPerWebview = 16384;
-inline constexpr size_t kMaxCallBytesInFlightPerWebview = size_t { 64 } << 20;
+inline constexpr size_t kMaxCallsInFlightPerWebView = 16384;
+inline constexpr size_t kMaxCallBytesInFlightPerWebView = size_t { 64 } << 20;
 
 class PageBridge {
 public:

@@ -2,7 +2,7 @@
 
 // The page of one web view as the bridge sees it: somewhere to queue scripts.
 // The scripts queued for one web view and not yet handed to it may hold at
-// most kMaxQueuedScriptBytesPerWebview bytes; a script beyond that is
+// most kMaxQueuedScriptBytesPerWebView bytes; a script beyond that is
 // refused like one for a web view that is gone.
 
 #include <cstddef>
@@ -10,7 +10,7 @@
 
 namespace casement {
 
-inline constexpr size_t kMaxQueuedScriptBytesPerWebview = size_t { 32 } << 20;
+inline constexpr size_t kMaxQueuedScriptBytesPerWebView = size_t { 32 } << 20;
 // What a call's failure answer may queue beyond that limit, so that a call
 // whose answer found no room still settles.
 inline constexpr size_t kFailureScriptReserveBytes = size_t { 1 } << 20;
@@ -26,7 +26,7 @@ public:
     // kFailureScriptReserveBytes.
     virtual bool evaluate_failure_script(std::string script) { return evaluate_script(std::move(script)); }
     // Identifies the web view for the life of the run (its label).
-    virtual std::string const& webview_label() const = 0;
+    virtual std::string const& web_view_label() const = 0;
 };
 
 } // namespace casement

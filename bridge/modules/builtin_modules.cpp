@@ -7,7 +7,7 @@
 #include "bridge/modules/menu/menu_module.h"
 #include "bridge/modules/opener/opener_module.h"
 #include "bridge/modules/resources/resources_module.h"
-#include "bridge/modules/webview/webview_module.h"
+#include "bridge/modules/web_view/web_view_module.h"
 #include "bridge/modules/window/window_module.h"
 
 namespace casement {
@@ -19,7 +19,7 @@ std::vector<std::shared_ptr<Module>> builtin_modules(BuiltinModuleServices const
         std::make_shared<PathModule>(services.path),
         std::make_shared<EventModule>(services.events),
         std::make_shared<WindowModule>(backend, services.windows),
-        std::make_shared<WebviewModule>(backend, services.windows),
+        std::make_shared<WebViewModule>(backend, services.windows),
         std::make_shared<AppModule>(services.context),
         std::make_shared<ResourcesModule>(services.resources),
         std::make_shared<ImageModule>(services.resources),

@@ -15,7 +15,7 @@ namespace {
 Error resource_bytes_exhausted()
 {
     return Error::invalid_input("the resources open in this web view hold too many bytes (at most "
-        + std::to_string(kMaxResourceBytesPerWebview) + "); close some first");
+        + std::to_string(kMaxResourceBytesPerWebView) + "); close some first");
 }
 
 } // namespace
@@ -32,9 +32,9 @@ ErrorOr<ResourceId> ResourceTable::add(ResourceOwner owner, std::shared_ptr<Reso
 {
     std::lock_guard lock(m_lock);
     auto count = m_count_by_owner.find(owner);
-    if (count != m_count_by_owner.end() && count->second >= kMaxResourcesPerWebview)
+    if (count != m_count_by_owner.end() && count->second >= kMaxResourcesPerWebView)
         return Error::invalid_input(
-            "too many resources are open in this web view (at most " + std::to_string(kMaxResourcesPerWebview) + "); close some first");
+            "too many resources are open in this web view (at most " + std::to_string(kMaxResourcesPerWebView) + "); close some first");
     if (m_next_id > std::numeric_limits<ResourceId>::max())
         return Error::invalid_input("no resource ids are left in this run");
     auto charge = m_bytes->charge(owner, kResourceIdBytes);

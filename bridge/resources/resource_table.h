@@ -8,8 +8,8 @@
 //
 // Every id belongs to the web view whose page created it: to any other web
 // view it is unknown, and the web view's ids go with it. Each web view may
-// hold at most kMaxResourcesPerWebview open ids, and the objects it created
-// at most kMaxResourceBytesPerWebview bytes: every id costs kResourceIdBytes,
+// hold at most kMaxResourcesPerWebView open ids, and the objects it created
+// at most kMaxResourceBytesPerWebView bytes: every id costs kResourceIdBytes,
 // and large contents (an image's pixels) take a charge of their own through
 // charge(), which they keep for as long as they live, even after their id
 // is closed (an image shown as an icon keeps its pixels).
@@ -33,8 +33,8 @@ using ResourceId = uint32_t;
 // The label of the web view that owns an id.
 using ResourceOwner = std::string_view;
 
-inline constexpr size_t kMaxResourcesPerWebview = 16384;
-inline constexpr size_t kMaxResourceBytesPerWebview = size_t { 64 } << 20;
+inline constexpr size_t kMaxResourcesPerWebView = 16384;
+inline constexpr size_t kMaxResourceBytesPerWebView = size_t { 64 } << 20;
 // What an id costs: its table entry and a small object (a menu, an item).
 inline constexpr size_t kResourceIdBytes = 256;
 
@@ -50,7 +50,7 @@ Error invalid_resource_id(ResourceId);
 class ResourceTable {
 public:
     // Takes a reference to `resource` under a fresh id owned by `owner`.
-    // Fails when the owner holds kMaxResourcesPerWebview ids already, when
+    // Fails when the owner holds kMaxResourcesPerWebView ids already, when
     // its bytes have no room for kResourceIdBytes more, or once every 32-bit
     // id of the run has been handed out.
     ErrorOr<ResourceId> add(ResourceOwner owner, std::shared_ptr<Resource> resource);
@@ -90,7 +90,7 @@ private:
 
     std::shared_ptr<Resource> find(ResourceOwner, ResourceId) const;
 
-    std::shared_ptr<ByteBudgets> m_bytes { ByteBudgets::create(kMaxResourceBytesPerWebview) };
+    std::shared_ptr<ByteBudgets> m_bytes { ByteBudgets::create(kMaxResourceBytesPerWebView) };
     mutable std::mutex m_lock;
     std::unordered_map<ResourceId, Entry> m_resources;
     std::map<std::string, size_t, std::less<>> m_count_by_owner;

@@ -36,13 +36,13 @@ ErrorOr<std::string> build_sending_script(
     return std::move(script).take_text();
 }
 
-ErrorOr<std::string> build_labels_script(std::string_view window_label, std::string_view webview_label)
+ErrorOr<std::string> build_labels_script(std::string_view window_label, std::string_view web_view_label)
 {
     ScriptTemplate script(page_scripts::labels());
     auto window_literal = TRY(json_string_literal(window_label));
-    auto webview_literal = TRY(json_string_literal(webview_label));
+    auto web_view_literal = TRY(json_string_literal(web_view_label));
     TRY(script.fill_raw("window_label", window_literal));
-    TRY(script.fill_raw("webview_label", webview_literal));
+    TRY(script.fill_raw("webview_label", web_view_literal));
     return std::move(script).take_text();
 }
 

@@ -23,7 +23,7 @@ ErrorOr<std::string> build_sending_script(
     std::string_view invocation_key, std::string_view os_name, bool call_replies = false, bool posted_messages_keyed = true);
 
 // `metadata` on the bridge object; the labels go in as JSON string literals.
-ErrorOr<std::string> build_labels_script(std::string_view window_label, std::string_view webview_label);
+ErrorOr<std::string> build_labels_script(std::string_view window_label, std::string_view web_view_label);
 
 // The pattern record, a deeply frozen copy of `pattern`.
 ErrorOr<std::string> build_pattern_script(nlohmann::json const& pattern);

@@ -40,9 +40,9 @@ struct StartupScriptSettings {
 };
 
 // What one web view adds.
-struct WebviewScriptSettings {
+struct WebViewScriptSettings {
     std::string window_label {};
-    std::string webview_label {};
+    std::string web_view_label {};
     bool use_https_scheme { false };
     std::vector<std::string> own_scripts {}; // installed last, unchanged
 };
@@ -61,7 +61,7 @@ public:
     // A global page API script, in order.
     void add_page_api_script(std::string script);
 
-    ErrorOr<std::vector<StartupScript>> build_for_webview(WebviewScriptSettings const&) const;
+    ErrorOr<std::vector<StartupScript>> build_for_web_view(WebViewScriptSettings const&) const;
 
 private:
     StartupScriptBuilder(std::string sending_script, std::string relay_key, StartupScriptSettings settings)

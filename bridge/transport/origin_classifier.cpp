@@ -19,7 +19,7 @@ std::string localhost_subdomain(std::string_view scheme)
 } // namespace
 
 ErrorOr<OriginClassifier> OriginClassifier::create(
-    std::string_view local_origin, std::optional<Url> frontend_address, std::vector<std::string> all_webview_schemes)
+    std::string_view local_origin, std::optional<Url> frontend_address, std::vector<std::string> all_web_view_schemes)
 {
     auto origin = Url::parse(local_origin);
     if (origin.is_error())
@@ -37,8 +37,8 @@ ErrorOr<OriginClassifier> OriginClassifier::create(
     if (!is_http_or_https(origin.value()))
         return classifier;
     classifier.m_local_http_host = origin.value().hostname();
-    for (auto const& scheme : all_webview_schemes)
-        classifier.m_all_webview_hosts.push_back(localhost_subdomain(scheme));
+    for (auto const& scheme : all_web_view_schemes)
+        classifier.m_all_web_view_hosts.push_back(localhost_subdomain(scheme));
     return classifier;
 }
 
@@ -48,7 +48,7 @@ bool OriginClassifier::is_local(Url const& address) const
     if (is_http_or_https(address) && !m_local_http_host.empty()) {
         if (host == m_local_http_host)
             return true;
-        for (auto const& scheme_host : m_all_webview_hosts) {
+        for (auto const& scheme_host : m_all_web_view_hosts) {
             if (host == scheme_host)
                 return true;
         }

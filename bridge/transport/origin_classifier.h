@@ -34,10 +34,10 @@ inline constexpr std::string_view kLocalOriginHttp = "http://casement.localhost"
 class OriginClassifier {
 public:
     // `frontend_address` is the configured front end when it is an address
-    // rather than a folder; `all_webview_schemes` names the custom schemes
+    // rather than a folder; `all_web_view_schemes` names the custom schemes
     // registered for every web view (none in this program).
     static ErrorOr<OriginClassifier> create(std::string_view local_origin, std::optional<Url> frontend_address = std::nullopt,
-        std::vector<std::string> all_webview_schemes = {});
+        std::vector<std::string> all_web_view_schemes = {});
 
     // A remote class carries a copy of the address.
     OriginClass classify(Url const& requesting_address) const;
@@ -52,7 +52,7 @@ private:
     std::string m_base_scheme;
     std::string m_base_host;
     std::optional<uint16_t> m_base_port;
-    std::vector<std::string> m_all_webview_hosts;
+    std::vector<std::string> m_all_web_view_hosts;
 };
 
 } // namespace casement

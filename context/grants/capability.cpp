@@ -52,7 +52,7 @@ ErrorOr<Capability> Capability::parse(std::string_view json_text, std::string_vi
 
     Capability capability;
     capability.window_patterns = TRY(optional_string_list(document, "windows"));
-    capability.webview_patterns = TRY(optional_string_list(document, "webviews"));
+    capability.web_view_patterns = TRY(optional_string_list(document, "webviews"));
     capability.permissions = TRY(optional_string_list(document, "permissions"));
 
     if (auto local = document.find("local"); local != document.end()) {
@@ -67,7 +67,7 @@ ErrorOr<Capability> Capability::parse(std::string_view json_text, std::string_vi
         capability.remote_origins.push_back(std::move(substituted));
     }
 
-    if (capability.window_patterns.empty() && capability.webview_patterns.empty())
+    if (capability.window_patterns.empty() && capability.web_view_patterns.empty())
         return Error::invalid_input("capability: names no window or web view");
     if (!capability.local && capability.remote_origins.empty())
         return Error::invalid_input("capability: admits neither local pages nor any remote origin");

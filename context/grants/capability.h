@@ -15,7 +15,7 @@ namespace casement {
 
 struct Capability {
     std::vector<std::string> window_patterns;
-    std::vector<std::string> webview_patterns;
+    std::vector<std::string> web_view_patterns;
     bool local { false };
     std::vector<std::string> remote_origins;
     // References "module:identifier" into the permission catalogue.

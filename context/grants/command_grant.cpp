@@ -2,10 +2,10 @@
 
 namespace casement {
 
-bool CommandGrant::labels_match(std::string_view window_label, std::string_view webview_label) const
+bool CommandGrant::labels_match(std::string_view window_label, std::string_view web_view_label) const
 {
-    for (auto const& pattern : webview_patterns) {
-        if (pattern.matches(webview_label))
+    for (auto const& pattern : web_view_patterns) {
+        if (pattern.matches(web_view_label))
             return true;
     }
     for (auto const& pattern : window_patterns) {
@@ -15,13 +15,13 @@ bool CommandGrant::labels_match(std::string_view window_label, std::string_view 
     return false;
 }
 
-bool CommandGrant::matches(std::string_view window_label, std::string_view webview_label, OriginClass const& origin) const
+bool CommandGrant::matches(std::string_view window_label, std::string_view web_view_label, OriginClass const& origin) const
 {
     // Cheapest tests first: the kind of origin, then the labels, and only
     // then the origin pattern test.
     if (context.is_local() != origin.is_local())
         return false;
-    if (!labels_match(window_label, webview_label))
+    if (!labels_match(window_label, web_view_label))
         return false;
     return context.matches(origin);
 }

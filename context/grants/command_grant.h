@@ -17,14 +17,14 @@ namespace casement {
 struct CommandGrant {
     GrantContext context;
     std::vector<LabelPattern> window_patterns;
-    std::vector<LabelPattern> webview_patterns;
+    std::vector<LabelPattern> web_view_patterns;
     // Key into the grant table's scope table.
     std::optional<uint64_t> scope_id;
 
     // Web-view patterns are tried before window patterns.
-    bool labels_match(std::string_view window_label, std::string_view webview_label) const;
+    bool labels_match(std::string_view window_label, std::string_view web_view_label) const;
 
-    bool matches(std::string_view window_label, std::string_view webview_label, OriginClass const& origin) const;
+    bool matches(std::string_view window_label, std::string_view web_view_label, OriginClass const& origin) const;
 };
 
 } // namespace casement

@@ -14,7 +14,7 @@ namespace {
 struct GrantTemplate {
     std::vector<GrantContext> contexts;
     std::vector<LabelPattern> window_patterns;
-    std::vector<LabelPattern> webview_patterns;
+    std::vector<LabelPattern> web_view_patterns;
 };
 
 ErrorOr<std::vector<LabelPattern>> compile_labels(std::vector<std::string> const& sources)
@@ -39,14 +39,14 @@ ErrorOr<GrantTemplate> compile_template(Capability const& capability)
         grant_template.contexts.push_back(GrantContext::remote(std::move(pattern)));
     }
     grant_template.window_patterns = TRY(compile_labels(capability.window_patterns));
-    grant_template.webview_patterns = TRY(compile_labels(capability.webview_patterns));
+    grant_template.web_view_patterns = TRY(compile_labels(capability.web_view_patterns));
     return grant_template;
 }
 
 void append_grants(std::vector<CommandGrant>& grants, GrantTemplate const& grant_template, std::optional<uint64_t> scope_id)
 {
     for (auto const& context : grant_template.contexts)
-        grants.push_back(CommandGrant { context, grant_template.window_patterns, grant_template.webview_patterns, scope_id });
+        grants.push_back(CommandGrant { context, grant_template.window_patterns, grant_template.web_view_patterns, scope_id });
 }
 
 void append_values(std::vector<nlohmann::json>& into, std::optional<std::vector<nlohmann::json>> const& values)
@@ -109,7 +109,7 @@ ErrorOr<GrantTable> GrantTable::resolve(PermissionCatalogue catalogue, Capabilit
 }
 
 std::optional<GrantedCalls> GrantTable::lookup(
-    std::string_view command_key, std::string_view window_label, std::string_view webview_label, OriginClass const& origin) const
+    std::string_view command_key, std::string_view window_label, std::string_view web_view_label, OriginClass const& origin) const
 {
     // A denial covers a call by origin alone; labels are not considered.
     if (auto denial = denied.find(command_key); denial != denied.end()) {
@@ -126,7 +126,7 @@ std::optional<GrantedCalls> GrantTable::lookup(
     // Allocate only once something matched, so a refusal costs no allocation.
     std::optional<GrantedCalls> matched;
     for (auto const& grant : entry->second) {
-        if (!grant.matches(window_label, webview_label, origin))
+        if (!grant.matches(window_label, web_view_label, origin))
             continue;
         if (!matched) {
             matched.emplace();

@@ -52,7 +52,7 @@ struct GrantTable {
     // nothing when none match or when a denial covers the call's origin.
     // Not synchronised: GrantTableGuard serialises callers.
     std::optional<GrantedCalls> lookup(
-        std::string_view command_key, std::string_view window_label, std::string_view webview_label, OriginClass const& origin) const;
+        std::string_view command_key, std::string_view window_label, std::string_view web_view_label, OriginClass const& origin) const;
 
     GrantScope const* find_module_scope(std::string_view module) const;
     GrantScope const* find_scope(uint64_t scope_id) const;

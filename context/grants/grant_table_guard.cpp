@@ -10,10 +10,10 @@ GrantTableGuard::GrantTableGuard(GrantTable table)
 }
 
 std::optional<GrantedCalls> GrantTableGuard::lookup(
-    std::string_view command_key, std::string_view window_label, std::string_view webview_label, OriginClass const& origin) const
+    std::string_view command_key, std::string_view window_label, std::string_view web_view_label, OriginClass const& origin) const
 {
     std::lock_guard lock(m_mutex);
-    return m_table.lookup(command_key, window_label, webview_label, origin);
+    return m_table.lookup(command_key, window_label, web_view_label, origin);
 }
 
 std::optional<GrantScope> GrantTableGuard::module_scope(std::string_view module) const

@@ -24,7 +24,7 @@ public:
     GrantTableGuard& operator=(GrantTableGuard const&) = delete;
 
     std::optional<GrantedCalls> lookup(
-        std::string_view command_key, std::string_view window_label, std::string_view webview_label, OriginClass const& origin) const;
+        std::string_view command_key, std::string_view window_label, std::string_view web_view_label, OriginClass const& origin) const;
 
     // The scope of a whole module, by the name used in command keys.
     std::optional<GrantScope> module_scope(std::string_view module) const;

@@ -19,7 +19,7 @@ public:
     GtkBackend() = default;
     ~GtkBackend() override;
 
-    bool webview_runtime_available() const override { return true; }
+    bool web_view_runtime_available() const override { return true; }
     ErrorOr<Window*> create_window(WindowConfig const&, WebViewSetup const&, RgbaImage const& icon) override;
     void post_to_main(std::function<void()> work) override;
     void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> work) override;

@@ -373,7 +373,7 @@ void GtkWebWindow::set_menu_bar(GtkWidget* menu_bar)
     gtk_widget_show_all(menu_bar);
 }
 
-Position GtkWebWindow::webview_position() const
+Position GtkWebWindow::web_view_position() const
 {
     if (!m_window || !m_web_view)
         return {};
@@ -382,7 +382,7 @@ Position GtkWebWindow::webview_position() const
     return { x * scale_factor(), y * scale_factor() };
 }
 
-Size GtkWebWindow::webview_size() const
+Size GtkWebWindow::web_view_size() const
 {
     if (!m_web_view)
         return {};

@@ -35,8 +35,8 @@ public:
     bool flag(WindowFlag) const override;
     Theme theme() const override;
     std::optional<Monitor> current_monitor() const override;
-    Position webview_position() const override;
-    Size webview_size() const override;
+    Position web_view_position() const override;
+    Size web_view_size() const override;
     bool apply(WindowChange const&) override;
     void restart_page() override;
     void show_page_failure(PageFailureNotice const&) override;

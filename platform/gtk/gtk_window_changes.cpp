@@ -219,11 +219,11 @@ public:
         return true;
     }
 
-    bool operator()(change::WebviewShow const&) { return done(gtk_widget_show, GTK_WIDGET(m_self.m_web_view)); }
-    bool operator()(change::WebviewHide const&) { return done(gtk_widget_hide, GTK_WIDGET(m_self.m_web_view)); }
-    bool operator()(change::WebviewFocus const&) { return done(gtk_widget_grab_focus, GTK_WIDGET(m_self.m_web_view)); }
-    bool operator()(change::WebviewZoom const& change) { return done(webkit_web_view_set_zoom_level, m_self.m_web_view, change.factor); }
-    bool operator()(change::WebviewBackgroundColor const& change) { return background(change.color); }
+    bool operator()(change::WebViewShow const&) { return done(gtk_widget_show, GTK_WIDGET(m_self.m_web_view)); }
+    bool operator()(change::WebViewHide const&) { return done(gtk_widget_hide, GTK_WIDGET(m_self.m_web_view)); }
+    bool operator()(change::WebViewFocus const&) { return done(gtk_widget_grab_focus, GTK_WIDGET(m_self.m_web_view)); }
+    bool operator()(change::WebViewZoom const& change) { return done(webkit_web_view_set_zoom_level, m_self.m_web_view, change.factor); }
+    bool operator()(change::WebViewBackgroundColor const& change) { return background(change.color); }
     bool operator()(change::ClearBrowsingData const&)
     {
         WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(webkit_web_view_get_context(m_self.m_web_view));

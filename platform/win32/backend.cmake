@@ -3,7 +3,7 @@
 # run time. The web view host needs Microsoft's WebView2 SDK
 # (cmake/webview2-sdk.cmake).
 if(CASEMENT_WEBVIEW2_FOUND)
-    set(_webview_host_sources
+    set(_web_view_host_sources
         ${CMAKE_CURRENT_LIST_DIR}/webview2/creation_failure.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/environment_options.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/file_drag_messages.cpp
@@ -17,10 +17,10 @@ if(CASEMENT_WEBVIEW2_FOUND)
         ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_host.cpp
         ${CMAKE_CURRENT_LIST_DIR}/webview2/webview2_request.cpp)
 else()
-    set(_webview_host_sources ${CMAKE_CURRENT_LIST_DIR}/no_webview_host.cpp)
+    set(_web_view_host_sources ${CMAKE_CURRENT_LIST_DIR}/no_web_view_host.cpp)
 endif()
 add_library(casement_backend STATIC
-    ${_webview_host_sources}
+    ${_web_view_host_sources}
     ${CMAKE_CURRENT_LIST_DIR}/random.cpp
     ${CMAKE_CURRENT_LIST_DIR}/recovery_dialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/thread.cpp
@@ -28,7 +28,7 @@ add_library(casement_backend STATIC
     ${CMAKE_CURRENT_LIST_DIR}/known_folders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell_launcher.cpp
     ${CMAKE_CURRENT_LIST_DIR}/runtime_missing_dialog.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/webview_runtime.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/web_view_runtime.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32_app_identity.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32_backend.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32_drop_target.cpp

@@ -1,7 +1,7 @@
 #include "platform/win32/win32_backend.h"
 #include "platform/known_folders.h"
 #include "platform/win32/runtime_missing_dialog.h"
-#include "platform/win32/webview_runtime.h"
+#include "platform/win32/web_view_runtime.h"
 #include "platform/win32/win32_monitor.h"
 
 #include <ole2.h>
@@ -58,15 +58,15 @@ ErrorOr<std::unique_ptr<Win32Backend>> Win32Backend::create_on_this_thread()
         return Error::platform_failure("the event loop could not be created (os error " + std::to_string(GetLastError()) + ")");
     SetWindowLongPtrW(backend->m_dispatcher, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(backend.get()));
 
-    backend->m_runtime_available = webview_runtime_installed();
-    backend->m_webview_hosts = WebViewHosts::create();
+    backend->m_runtime_available = web_view_runtime_installed();
+    backend->m_web_view_hosts = WebViewHosts::create();
     return backend;
 }
 
 Win32Backend::~Win32Backend()
 {
     destroy_windows();
-    m_webview_hosts.reset();
+    m_web_view_hosts.reset();
     if (m_dispatcher) {
         SetWindowLongPtrW(m_dispatcher, GWLP_USERDATA, 0);
         DestroyWindow(m_dispatcher);
@@ -155,13 +155,13 @@ ErrorOr<Window*> Win32Backend::create_window(WindowConfig const& config, WebView
         return Error::unsupported("the web view runtime is not available");
     }
     auto* window = TRY(create_native_window(config, setup, icon));
-    if (m_webview_hosts) {
-        auto host = m_webview_hosts->create_host(*window, config, setup);
+    if (m_web_view_hosts) {
+        auto host = m_web_view_hosts->create_host(*window, config, setup);
         if (host.is_error()) {
             DestroyWindow(window->handle());
             return host.release_error();
         }
-        window->attach_webview(host.release_value());
+        window->attach_web_view(host.release_value());
     }
     return static_cast<Window*>(window);
 }

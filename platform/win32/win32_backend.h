@@ -23,7 +23,7 @@ public:
     static ErrorOr<std::unique_ptr<Win32Backend>> create_on_this_thread();
     ~Win32Backend() override;
 
-    bool webview_runtime_available() const override { return m_runtime_available; }
+    bool web_view_runtime_available() const override { return m_runtime_available; }
     // Fails, after telling the user, when no web-view runtime is installed.
     ErrorOr<Window*> create_window(WindowConfig const&, WebViewSetup const&, RgbaImage const& icon) override;
     void post_to_main(std::function<void()> work) override;
@@ -61,7 +61,7 @@ private:
     std::deque<std::function<void()>> m_posted;
     Win32NativeMenus m_menus { *this };
     // Null in a build without the WebView2 SDK.
-    std::unique_ptr<WebViewHosts> m_webview_hosts;
+    std::unique_ptr<WebViewHosts> m_web_view_hosts;
 };
 
 } // namespace casement::platform

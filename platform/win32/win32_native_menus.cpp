@@ -433,7 +433,7 @@ void Win32NativeMenus::perform(Win32Window& window, Command const& command)
     // The edit items act on the page: the focused window is one of the
     // engine's, which takes no edit-control messages.
     auto edit = [&window](char const* name) {
-        if (auto* web_view = window.webview())
+        if (auto* web_view = window.web_view())
             web_view->edit(name);
     };
     switch (command.item) {

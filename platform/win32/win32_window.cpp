@@ -125,7 +125,7 @@ ErrorOr<std::unique_ptr<Win32Window>> Win32Window::create(
 
 Win32Window::~Win32Window()
 {
-    m_webview.reset();
+    m_web_view.reset();
     if (m_window) {
         SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
         DestroyWindow(m_window);
@@ -163,26 +163,26 @@ IDropTarget* Win32Window::drop_target() const
     return m_drop_target;
 }
 
-void Win32Window::attach_webview(std::unique_ptr<WebViewHost> webview)
+void Win32Window::attach_web_view(std::unique_ptr<WebViewHost> web_view)
 {
-    m_webview = std::move(webview);
+    m_web_view = std::move(web_view);
 }
 
 std::optional<std::string> Win32Window::document_address() const
 {
-    return m_webview ? m_webview->document_address() : std::nullopt;
+    return m_web_view ? m_web_view->document_address() : std::nullopt;
 }
 
 void Win32Window::evaluate_script(std::string const& script)
 {
-    if (m_webview)
-        m_webview->evaluate_script(script);
+    if (m_web_view)
+        m_web_view->evaluate_script(script);
 }
 
 void Win32Window::evaluate_script_in_frame(uint64_t frame, std::string const& script)
 {
-    if (m_webview)
-        m_webview->evaluate_script_in_frame(frame, script);
+    if (m_web_view)
+        m_web_view->evaluate_script_in_frame(frame, script);
 }
 
 std::string Win32Window::title() const
@@ -283,12 +283,12 @@ std::optional<Monitor> Win32Window::current_monitor() const
 }
 
 // The web view fills the client area; a menu bar is outside of it.
-Position Win32Window::webview_position() const
+Position Win32Window::web_view_position() const
 {
     return {};
 }
 
-Size Win32Window::webview_size() const
+Size Win32Window::web_view_size() const
 {
     return inner_size();
 }
@@ -329,32 +329,32 @@ void Win32Window::fill_size_limits(MINMAXINFO& info) const
 
 void Win32Window::restart_page()
 {
-    if (m_webview)
-        m_webview->restart_page();
+    if (m_web_view)
+        m_web_view->restart_page();
 }
 
 void Win32Window::show_page_failure(PageFailureNotice const& notice)
 {
-    if (m_webview)
-        m_webview->show_page_failure(notice);
+    if (m_web_view)
+        m_web_view->show_page_failure(notice);
 }
 
 void Win32Window::offer_wait_or_reload(WaitOrReloadOffer const& offer, std::function<void(bool reload)> choice)
 {
-    if (m_webview)
-        m_webview->offer_wait_or_reload(offer, std::move(choice));
+    if (m_web_view)
+        m_web_view->offer_wait_or_reload(offer, std::move(choice));
 }
 
 void Win32Window::withdraw_wait_offer()
 {
-    if (m_webview)
-        m_webview->withdraw_wait_offer();
+    if (m_web_view)
+        m_web_view->withdraw_wait_offer();
 }
 
 void Win32Window::probe_page(std::function<void()> answered)
 {
-    if (m_webview)
-        m_webview->probe_page(std::move(answered));
+    if (m_web_view)
+        m_web_view->probe_page(std::move(answered));
     else
         answered();
 }

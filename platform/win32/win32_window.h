@@ -2,7 +2,7 @@
 
 #include "platform/core/geometry_reports.h"
 #include "platform/platform.h"
-#include "platform/win32/webview_host.h"
+#include "platform/win32/web_view_host.h"
 
 #include <windows.h>
 
@@ -36,8 +36,8 @@ public:
     bool flag(WindowFlag) const override;
     Theme theme() const override;
     std::optional<Monitor> current_monitor() const override;
-    Position webview_position() const override;
-    Size webview_size() const override;
+    Position web_view_position() const override;
+    Size web_view_size() const override;
     bool apply(WindowChange const&) override;
     void restart_page() override;
     void show_page_failure(PageFailureNotice const&) override;
@@ -49,8 +49,8 @@ public:
     // Where files dragged onto the window go; null when drops are off.
     IDropTarget* drop_target() const;
     // The web view in the client area; null until one is attached.
-    WebViewHost* webview() { return m_webview.get(); }
-    void attach_webview(std::unique_ptr<WebViewHost>);
+    WebViewHost* web_view() { return m_web_view.get(); }
+    void attach_web_view(std::unique_ptr<WebViewHost>);
     WebViewClient* client() const { return m_client; }
     Win32Backend& backend() { return m_backend; }
 
@@ -97,7 +97,7 @@ private:
     std::optional<FullscreenRestore> m_fullscreen_restore;
     std::optional<Theme> m_forced_theme;
     FileDropTarget* m_drop_target { nullptr };
-    std::unique_ptr<WebViewHost> m_webview;
+    std::unique_ptr<WebViewHost> m_web_view;
     // Last reported geometry, to report only real changes.
     GeometryReports m_geometry_reports;
     Theme m_reported_theme { Theme::Light };

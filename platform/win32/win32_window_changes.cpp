@@ -438,44 +438,44 @@ public:
     // The web view's own changes; a window without one cannot make them.
     bool operator()(change::BackgroundColor const& change)
     {
-        return with_webview([&](auto& web) { return web.set_background(change.color); });
+        return with_web_view([&](auto& web) { return web.set_background(change.color); });
     }
-    bool operator()(change::WebviewBackgroundColor const& change)
+    bool operator()(change::WebViewBackgroundColor const& change)
     {
-        return with_webview([&](auto& web) { return web.set_background(change.color); });
+        return with_web_view([&](auto& web) { return web.set_background(change.color); });
     }
-    bool operator()(change::WebviewShow const&)
+    bool operator()(change::WebViewShow const&)
     {
-        return with_webview([](auto& web) { return web.set_visible(true); });
+        return with_web_view([](auto& web) { return web.set_visible(true); });
     }
-    bool operator()(change::WebviewHide const&)
+    bool operator()(change::WebViewHide const&)
     {
-        return with_webview([](auto& web) { return web.set_visible(false); });
+        return with_web_view([](auto& web) { return web.set_visible(false); });
     }
-    bool operator()(change::WebviewFocus const&)
+    bool operator()(change::WebViewFocus const&)
     {
-        return with_webview([](auto& web) { return web.focus(); });
+        return with_web_view([](auto& web) { return web.focus(); });
     }
-    bool operator()(change::WebviewZoom const& change)
+    bool operator()(change::WebViewZoom const& change)
     {
-        return with_webview([&](auto& web) { return web.set_zoom(change.factor); });
+        return with_web_view([&](auto& web) { return web.set_zoom(change.factor); });
     }
     bool operator()(change::ClearBrowsingData const&)
     {
-        return with_webview([](auto& web) { return web.clear_browsing_data(); });
+        return with_web_view([](auto& web) { return web.clear_browsing_data(); });
     }
     bool operator()(change::Print const&)
     {
-        return with_webview([](auto& web) { return web.print(); });
+        return with_web_view([](auto& web) { return web.print(); });
     }
 
     // Windows has no workspaces; the rest it lacks is UnsupportedWindowChanges.
     bool operator()(change::VisibleOnAllWorkspaces const&) { return false; }
 
 private:
-    template<typename Change> bool with_webview(Change change)
+    template<typename Change> bool with_web_view(Change change)
     {
-        auto* web = m_window.webview();
+        auto* web = m_window.web_view();
         return web && change(*web);
     }
 

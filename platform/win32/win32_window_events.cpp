@@ -40,18 +40,18 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
     case WM_SIZE:
-        if (m_webview)
-            m_webview->client_area_changed();
+        if (m_web_view)
+            m_web_view->client_area_changed();
         report_geometry();
         break;
     case WM_MOVE:
-        if (m_webview)
-            m_webview->window_moved();
+        if (m_web_view)
+            m_web_view->window_moved();
         report_geometry();
         break;
     case WM_SETFOCUS:
-        if (m_webview)
-            m_webview->window_focused();
+        if (m_web_view)
+            m_web_view->window_focused();
         break;
     case WM_GETMINMAXINFO:
         fill_size_limits(*reinterpret_cast<MINMAXINFO*>(lparam));
@@ -88,8 +88,8 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         DestroyWindow(m_window);
         return 0;
     case WM_DESTROY: {
-        if (m_webview)
-            m_webview->close();
+        if (m_web_view)
+            m_web_view->close();
         FileDropTarget::detach(m_drop_target);
         m_drop_target = nullptr;
         report(WindowEvent { .kind = WindowEvent::Kind::Destroyed });

@@ -19,12 +19,12 @@ using HostileEndToEnd = ProbeEndToEnd;
 
 std::string const port = std::to_string(CASEMENT_E2E_PORT);
 
-// The page bridge posts the key under this name on the message path.
+// The page bridge puts the key under this name in a posted message.
 constexpr char const* kKeyFieldName = "__CASEMENT_INVOKE_KEY__";
 
 } // namespace
 
-// A command key that cannot be URI-encoded forces the message path. Neither
+// A command key that cannot be URI-encoded forces the message transport. Neither
 // a getter on Object.prototype nor a listener in a frame (where no relay
 // consumes the event) may see the posted text; in the frame the call fails
 // at once instead of waiting forever.
@@ -161,7 +161,7 @@ report({
 }
 
 // A forged request with a wrong key is finished (its fetch settles) but
-// settles no call; one posted through the message path is never answered.
+// settles no call; one sent as a posted message is never answered.
 TEST_F(HostileEndToEnd, AWrongKeyIsFinishedButNeverAnswered)
 {
     auto seen = run_probe(R"js(

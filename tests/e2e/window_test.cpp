@@ -187,11 +187,11 @@ report({ picked });)js");
     ASSERT_TRUE(shown.is_object()) << shown;
     EXPECT_EQ(shown["previous"], nlohmann::json({ { "ok", nullptr } }));
     EXPECT_EQ(shown["inner"]["ok"], nlohmann::json({ { "width", 1280 }, { "height", 820 } }));
-    auto const& webview = shown["webview"]["ok"];
+    auto const& web_view = shown["webview"]["ok"];
     auto const& at = shown["at"]["ok"];
-    EXPECT_EQ(webview["width"], 1280);
+    EXPECT_EQ(web_view["width"], 1280);
     EXPECT_GT(at["y"].get<int>(), 0);
-    EXPECT_EQ(at["y"].get<int>() + webview["height"].get<int>(), 820);
+    EXPECT_EQ(at["y"].get<int>() + web_view["height"].get<int>(), 820);
 
     auto window = m_display.wait_window(m_program->pid(), startup_timeout);
     ASSERT_TRUE(window);

@@ -50,10 +50,10 @@ ErrorOr<nlohmann::json> dump()
     auto key_text = key.text_for_page_script();
 
     auto builder = TRY(casement::StartupScriptBuilder::create(key_text, { .os_name = std::string("linux") }));
-    auto scripts = TRY(builder.build_for_webview({ .window_label = "main", .webview_label = "main" }));
-    auto odd_label_scripts = TRY(builder.build_for_webview({
+    auto scripts = TRY(builder.build_for_web_view({ .window_label = "main", .web_view_label = "main" }));
+    auto odd_label_scripts = TRY(builder.build_for_web_view({
         .window_label = "it's \"quoted\" \\ </script>",
-        .webview_label = "line\nbreak \xe2\x80\xa8 \xc3\xa9",
+        .web_view_label = "line\nbreak \xe2\x80\xa8 \xc3\xa9",
     }));
 
     // A page as the program gives it: module scripts, then the page API.
@@ -63,7 +63,7 @@ ErrorOr<nlohmann::json> dump()
     auto page_api = TRY(casement::build_page_api_scripts());
     for (auto const& script : page_api)
         api_builder.add_page_api_script(script);
-    auto page_api_scripts = TRY(api_builder.build_for_webview({ .window_label = "main", .webview_label = "main" }));
+    auto page_api_scripts = TRY(api_builder.build_for_web_view({ .window_label = "main", .web_view_label = "main" }));
 
     nlohmann::json parts;
     parts["marker_and_bridge"] = casement::marker_and_bridge_script();

@@ -77,14 +77,14 @@ void exercise(Window& window)
         change::Minimize {},
         change::Unminimize {},
         change::BackgroundColor { Rgba { 10, 20, 30, 255 } },
-        change::WebviewBackgroundColor {},
+        change::WebViewBackgroundColor {},
         change::Icon { { 2, 2, pixels } },
         // A malformed icon is ignored, not read past its end.
         change::Icon { { 64, 64, pixels } },
-        change::WebviewHide {},
-        change::WebviewShow {},
-        change::WebviewFocus {},
-        change::WebviewZoom { 1.5 },
+        change::WebViewHide {},
+        change::WebViewShow {},
+        change::WebViewFocus {},
+        change::WebViewZoom { 1.5 },
         change::ClearBrowsingData {},
     };
     for (auto const& each : supported)

@@ -12,7 +12,7 @@
 #include "platform/launcher.h"
 #include "platform/platform.h"
 
-#include "../unit/module_call_support.h"
+#include "../unit/support/module_call_support.h"
 
 #include <gtest/gtest.h>
 

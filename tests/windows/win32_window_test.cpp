@@ -129,7 +129,7 @@ TEST_F(Win32WindowTest, MainWindowOpensAtItsLogicalSizeWithTitleAndIcon)
     EXPECT_TRUE(SendMessageW(window->handle(), WM_GETICON, ICON_SMALL, 0));
     EXPECT_EQ(backend->find_window("main"), window);
     // The web view will fill the whole client area.
-    expect_size(window->webview_size(), window->inner_size());
+    expect_size(window->web_view_size(), window->inner_size());
 }
 
 TEST_F(Win32WindowTest, MainWindowCannotShrinkBelowItsMinimumInnerSize)

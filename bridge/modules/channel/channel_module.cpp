@@ -7,7 +7,7 @@ namespace casement {
 ChannelModule::ChannelModule(std::shared_ptr<ChannelDataQueue> queue)
 {
     m_commands.add(std::string(kFetchChannelDataCommand), [queue = std::move(queue)](CommandCall const& call) -> ErrorOr<InvocationResult> {
-        auto requester = PayloadOwner::of(call.caller().webview_label, call.requesting_address());
+        auto requester = PayloadOwner::of(call.caller().web_view_label, call.requesting_address());
         return fetch_channel_data(*queue, call.headers(), requester);
     });
 }

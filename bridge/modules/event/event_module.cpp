@@ -16,7 +16,7 @@ EventModule::EventModule(std::shared_ptr<EventListeners> listeners)
             auto handler = TRY(call.argument<CallbackId>("handler"));
             auto const& page = call.caller().page;
             if (!page)
-                return webview_cannot_take_scripts(call.caller().webview_label);
+                return web_view_cannot_take_scripts(call.caller().web_view_label);
             auto id = TRY(listeners->listen(page, event, target, handler));
             return InvocationResult::ok_value(id);
         },

@@ -14,8 +14,8 @@ constexpr std::array<std::pair<Kind, std::string_view>, 6> kTargetKindNames { {
     { Kind::AnyLabel, "AnyLabel" },
     { Kind::App, "App" },
     { Kind::Window, "Window" },
-    { Kind::Webview, "Webview" },
-    { Kind::WebviewWindow, "WebviewWindow" },
+    { Kind::WebView, "Webview" },
+    { Kind::WebViewWindow, "WebviewWindow" },
 } };
 
 } // namespace

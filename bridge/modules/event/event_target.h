@@ -3,7 +3,7 @@
 // Who an event is for, as a listener's target or as an emission's target.
 // On the page it is a JSON object: {"kind": "Any"}, {"kind": "App"}, or
 // {"kind": <labelled kind>, "label": <text>} for the labelled kinds
-// AnyLabel, Window, Webview and WebviewWindow. A label is at most
+// AnyLabel, Window, WebView and WebViewWindow. A label is at most
 // kMaxEventTargetLabelBytes bytes long.
 
 #include "base/error.h"
@@ -18,7 +18,7 @@ namespace casement {
 inline constexpr size_t kMaxEventTargetLabelBytes = 256;
 
 struct EventTarget {
-    enum class Kind { Any, AnyLabel, App, Window, Webview, WebviewWindow };
+    enum class Kind { Any, AnyLabel, App, Window, WebView, WebViewWindow };
 
     Kind kind { Kind::Any };
     // Empty for Any and App.

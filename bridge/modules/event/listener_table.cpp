@@ -6,9 +6,9 @@
 
 namespace casement {
 
-Error webview_cannot_take_scripts(std::string_view webview_label)
+Error web_view_cannot_take_scripts(std::string_view web_view_label)
 {
-    return Error::not_found("the web view `" + std::string(webview_label) + "` cannot take scripts");
+    return Error::not_found("the web view `" + std::string(web_view_label) + "` cannot take scripts");
 }
 
 ErrorOr<EventId> EventListeners::listen(
@@ -22,18 +22,18 @@ ErrorOr<EventId> EventListeners::listen(
     // that could name the new id.
     std::lock_guard lock(m_lock);
     if (!page)
-        return webview_cannot_take_scripts("");
-    auto const& label = page->webview_label();
+        return web_view_cannot_take_scripts("");
+    auto const& label = page->web_view_label();
     auto charge = m_bytes->charge(label, kListenerEntryBytes + event.text().size() + target.label.size());
     if (!charge)
         return Error::invalid_input("the listeners of this web view hold too many bytes (at most "
-            + std::to_string(kMaxListenerBytesPerWebview) + "); remove some first");
+            + std::to_string(kMaxListenerBytesPerWebView) + "); remove some first");
     if (!page->evaluate_script(std::move(script)))
-        return webview_cannot_take_scripts(label);
+        return web_view_cannot_take_scripts(label);
 
-    auto entry = m_webviews.find(label);
-    if (entry == m_webviews.end())
-        entry = m_webviews.emplace(label, WebviewListeners {}).first;
+    auto entry = m_web_views.find(label);
+    if (entry == m_web_views.end())
+        entry = m_web_views.emplace(label, WebViewListeners {}).first;
     // A web view created anew under an old label takes over its entry.
     entry->second.page = page;
     auto listeners = entry->second.by_event.find(event.text());
@@ -46,13 +46,13 @@ ErrorOr<EventId> EventListeners::listen(
 void EventListeners::unlisten(EventName const& event, EventId id)
 {
     std::lock_guard lock(m_lock);
-    for (auto& [label, webview] : m_webviews) {
-        auto listeners = webview.by_event.find(event.text());
-        if (listeners == webview.by_event.end())
+    for (auto& [label, web_view] : m_web_views) {
+        auto listeners = web_view.by_event.find(event.text());
+        if (listeners == web_view.by_event.end())
             continue;
         listeners->second.erase(id);
         if (listeners->second.empty())
-            webview.by_event.erase(listeners);
+            web_view.by_event.erase(listeners);
     }
 }
 
@@ -76,7 +76,7 @@ void EventListeners::emit_shell_event(std::string_view suffix, nlohmann::json pa
     switch (rule) {
     case ShellEventRule::Window:
         filter = [window_label](EventTarget const& listener) {
-            return (listener.kind == EventTarget::Kind::Window || listener.kind == EventTarget::Kind::WebviewWindow)
+            return (listener.kind == EventTarget::Kind::Window || listener.kind == EventTarget::Kind::WebViewWindow)
                 && listener.label == window_label;
         };
         break;
@@ -95,13 +95,13 @@ bool EventListeners::has_close_requested_listener(std::string_view window_label)
 {
     auto const event = shell_event_name(shell_event::kCloseRequested);
     std::lock_guard lock(m_lock);
-    for (auto const& [label, webview] : m_webviews) {
-        auto listeners = webview.by_event.find(event);
-        if (listeners == webview.by_event.end())
+    for (auto const& [label, web_view] : m_web_views) {
+        auto listeners = web_view.by_event.find(event);
+        if (listeners == web_view.by_event.end())
             continue;
         for (auto const& [id, listener] : listeners->second) {
             auto const& target = listener.target;
-            bool aimed_at_window = target.kind == EventTarget::Kind::Window || target.kind == EventTarget::Kind::WebviewWindow;
+            bool aimed_at_window = target.kind == EventTarget::Kind::Window || target.kind == EventTarget::Kind::WebViewWindow;
             if (aimed_at_window && target.label == window_label)
                 return true;
         }
@@ -109,11 +109,11 @@ bool EventListeners::has_close_requested_listener(std::string_view window_label)
     return false;
 }
 
-void EventListeners::forget_webview(std::string_view webview_label)
+void EventListeners::forget_web_view(std::string_view web_view_label)
 {
     std::lock_guard lock(m_lock);
-    if (auto entry = m_webviews.find(webview_label); entry != m_webviews.end())
-        m_webviews.erase(entry);
+    if (auto entry = m_web_views.find(web_view_label); entry != m_web_views.end())
+        m_web_views.erase(entry);
 }
 
 ErrorOr<void> EventListeners::deliver(EventName const& event, nlohmann::json const& payload, TargetFilter const& filter)
@@ -121,18 +121,18 @@ ErrorOr<void> EventListeners::deliver(EventName const& event, nlohmann::json con
     auto const payload_json = write_json(payload);
 
     std::lock_guard lock(m_lock);
-    for (auto entry = m_webviews.begin(); entry != m_webviews.end();) {
-        auto& webview = entry->second;
-        auto listeners = webview.by_event.find(event.text());
-        if (listeners == webview.by_event.end()) {
+    for (auto entry = m_web_views.begin(); entry != m_web_views.end();) {
+        auto& web_view = entry->second;
+        auto listeners = web_view.by_event.find(event.text());
+        if (listeners == web_view.by_event.end()) {
             ++entry;
             continue;
         }
-        auto page = webview.page.lock();
+        auto page = web_view.page.lock();
         if (!page) {
             // The web view is gone without being forgotten: nobody is left to
             // receive its listeners' events.
-            entry = m_webviews.erase(entry);
+            entry = m_web_views.erase(entry);
             continue;
         }
 
@@ -142,7 +142,7 @@ ErrorOr<void> EventListeners::deliver(EventName const& event, nlohmann::json con
                 ids.push_back(id);
         }
         if (!page->evaluate_script(event_delivery_call_script(event, payload_json, ids)))
-            return webview_cannot_take_scripts(entry->first);
+            return web_view_cannot_take_scripts(entry->first);
         ++entry;
     }
     return {};

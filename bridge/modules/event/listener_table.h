@@ -6,7 +6,7 @@
 // main thread; one lock guards it, held for a whole registration, removal or
 // emission, so an emission sees each web view's listeners as of one moment.
 //
-// Each web view's listeners may hold at most kMaxListenerBytesPerWebview
+// Each web view's listeners may hold at most kMaxListenerBytesPerWebView
 // bytes, each counted as kListenerEntryBytes plus its event name and target
 // label (both of bounded length).
 //
@@ -36,13 +36,13 @@
 
 namespace casement {
 
-inline constexpr size_t kMaxListenerBytesPerWebview = size_t { 8 } << 20;
+inline constexpr size_t kMaxListenerBytesPerWebView = size_t { 8 } << 20;
 // What a listener costs besides its name and label: its entries in the
 // table's maps and its target.
 inline constexpr size_t kListenerEntryBytes = 128;
 
 // The failure of a page that cannot take scripts (its web view is gone).
-Error webview_cannot_take_scripts(std::string_view webview_label);
+Error web_view_cannot_take_scripts(std::string_view web_view_label);
 
 class EventListeners {
 public:
@@ -73,7 +73,7 @@ public:
     void emit_shell_event(std::string_view suffix, nlohmann::json payload, ShellEventRule rule, std::string_view window_label);
 
     // Whether a page listens for the window's close requests: a close-
-    // requested listener aimed at the window ("Window" or "WebviewWindow"
+    // requested listener aimed at the window ("Window" or "WebViewWindow"
     // with its label). A listener with target "Any" does not count: the
     // shell hands the close to the page only when it asked for it.
     bool has_close_requested_listener(std::string_view window_label) const;
@@ -82,7 +82,7 @@ public:
     // view starts loading a new document (whose page has no listeners yet)
     // and when it is destroyed, so that stale entries neither receive events
     // nor keep the window from closing.
-    void forget_webview(std::string_view webview_label);
+    void forget_web_view(std::string_view web_view_label);
 
 private:
     using TargetFilter = std::function<bool(EventTarget const&)>;
@@ -94,7 +94,7 @@ private:
     };
     // One web view's listeners; ids are unique, so a map keyed by id is the
     // set of (id, target).
-    struct WebviewListeners {
+    struct WebViewListeners {
         std::weak_ptr<PageScriptSink> page;
         std::map<std::string, std::map<EventId, Listener>, std::less<>> by_event;
     };
@@ -104,9 +104,9 @@ private:
     ErrorOr<void> deliver(EventName const&, nlohmann::json const& payload, TargetFilter const&);
 
     std::atomic<EventId> m_next_id { 0 };
-    std::shared_ptr<ByteBudgets> m_bytes { ByteBudgets::create(kMaxListenerBytesPerWebview) };
+    std::shared_ptr<ByteBudgets> m_bytes { ByteBudgets::create(kMaxListenerBytesPerWebView) };
     mutable std::mutex m_lock;
-    std::map<std::string, WebviewListeners, std::less<>> m_webviews;
+    std::map<std::string, WebViewListeners, std::less<>> m_web_views;
 };
 
 } // namespace casement

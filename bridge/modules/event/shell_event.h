@@ -13,7 +13,7 @@ inline constexpr std::string_view kShellEventPrefix = "casement://";
 // Which listeners of a shell event receive it. Listeners with target "Any"
 // always do.
 enum class ShellEventRule {
-    // Listeners aimed at the window: "Window" or "WebviewWindow" with its label.
+    // Listeners aimed at the window: "Window" or "WebViewWindow" with its label.
     Window,
     // Listeners with any labelled target carrying the label.
     Label,
@@ -40,7 +40,7 @@ inline constexpr std::string_view kDragDrop = "drag-drop";
 inline constexpr std::string_view kDragLeave = "drag-leave";
 // To all.
 inline constexpr std::string_view kWindowCreated = "window-created";
-inline constexpr std::string_view kWebviewCreated = "webview-created";
+inline constexpr std::string_view kWebViewCreated = "webview-created";
 
 } // namespace shell_event
 

@@ -13,7 +13,7 @@ ErrorOr<std::shared_ptr<Image>> resolve_image_argument(
         auto rid = JsonConversion<ResourceId>::read(value);
         if (rid.is_error())
             return call.invalid_argument(name, "an image resource id must be an unsigned 32-bit integer: " + rid.error().message());
-        return resources.get<Image>(call.caller().webview_label, rid.value());
+        return resources.get<Image>(call.caller().web_view_label, rid.value());
     }
     if (value.is_string())
         return Error::unsupported(std::string(kDecodingPathUnsupported));

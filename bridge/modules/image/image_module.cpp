@@ -15,7 +15,7 @@ ErrorOr<InvocationResult> new_image(ResourceTable& resources, CommandCall const&
     auto rgba = TRY(call.argument<ByteArray>("rgba"));
     auto width = TRY(call.argument<uint32_t>("width"));
     auto height = TRY(call.argument<uint32_t>("height"));
-    auto const& owner = call.caller().webview_label;
+    auto const& owner = call.caller().web_view_label;
     auto charge = TRY(resources.charge(owner, rgba.bytes.size()));
     auto image = Image::create(std::move(rgba.bytes), width, height, std::move(charge));
     if (image.is_error())
@@ -27,7 +27,7 @@ ErrorOr<InvocationResult> new_image(ResourceTable& resources, CommandCall const&
 ErrorOr<std::shared_ptr<Image>> image_of_call(ResourceTable const& resources, CommandCall const& call)
 {
     auto rid = TRY(call.argument<ResourceId>("rid"));
-    return resources.get<Image>(call.caller().webview_label, rid);
+    return resources.get<Image>(call.caller().web_view_label, rid);
 }
 
 } // namespace

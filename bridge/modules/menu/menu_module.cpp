@@ -106,8 +106,8 @@ public:
     std::shared_ptr<PageChannel> channel_for(CommandCall const& call, CallbackId id)
     {
         auto const& page = call.caller().page;
-        auto owner = PayloadOwner::of(page ? page->webview_label() : std::string(), call.requesting_address());
-        auto& cached = m_channels[ChannelKey { owner.webview_label, owner.origin, id }];
+        auto owner = PayloadOwner::of(page ? page->web_view_label() : std::string(), call.requesting_address());
+        auto& cached = m_channels[ChannelKey { owner.web_view_label, owner.origin, id }];
         if (auto channel = cached.channel.lock(); channel && page && cached.page.lock() == page)
             return channel;
         auto channel = std::make_shared<PageChannel>(
@@ -123,7 +123,7 @@ public:
     // Under the lock: the node of `rid`, which must be of `kind`.
     ErrorOr<std::shared_ptr<MenuNode>> node_of(CommandCall const& call, ResourceId rid, MenuItemKind kind)
     {
-        auto node = TRY(m_resources->get<MenuNode>(call.caller().webview_label, rid));
+        auto node = TRY(m_resources->get<MenuNode>(call.caller().web_view_label, rid));
         if (node->kind() != kind)
             return invalid_resource_id(rid);
         return node;
@@ -133,7 +133,7 @@ public:
     // has closed the id it had.
     ErrorOr<ResourceId> rid_for(CommandCall const& call, MenuNode& node)
     {
-        auto const& owner = call.caller().webview_label;
+        auto const& owner = call.caller().web_view_label;
         if (node.rid && m_resources->names(owner, *node.rid, &node))
             return *node.rid;
         node.rid = TRY(m_resources->add(owner, node.shared_from_this()));

@@ -178,7 +178,7 @@ ErrorOr<std::shared_ptr<MenuNode>> MenuOptionsReader::reference(nlohmann::json c
     auto kind = JsonConversion<MenuItemKind>::read(value[1]);
     if (kind.is_error())
         return invalid("the kind of an item reference: " + kind.error().message());
-    auto node = TRY(m_sources.resources.get<MenuNode>(m_call.caller().webview_label, rid.value()));
+    auto node = TRY(m_sources.resources.get<MenuNode>(m_call.caller().web_view_label, rid.value()));
     if (node->kind() != kind.value())
         return invalid_resource_id(rid.value());
     return node;

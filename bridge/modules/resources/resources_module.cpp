@@ -6,7 +6,7 @@ ResourcesModule::ResourcesModule(std::shared_ptr<ResourceTable> resources)
 {
     m_commands.add("close", [resources = std::move(resources)](CommandCall const& call) -> ErrorOr<InvocationResult> {
         auto rid = TRY(call.argument<ResourceId>("rid"));
-        TRY(resources->close(call.caller().webview_label, rid));
+        TRY(resources->close(call.caller().web_view_label, rid));
         return InvocationResult::ok_null();
     });
 }

@@ -2,14 +2,14 @@
 #include "platform/win32/webview2/com_handler.h"
 #include "platform/win32/webview2/environment_options.h"
 #include "platform/win32/webview2/webview2_host.h"
-#include "platform/win32/webview_runtime.h"
+#include "platform/win32/web_view_runtime.h"
 #include "platform/win32/win32_text.h"
 
 namespace casement::platform {
 
 std::unique_ptr<WebViewHosts> WebViewHosts::create()
 {
-    return std::make_unique<WebView2Environments>(webview_loader());
+    return std::make_unique<WebView2Environments>(web_view_loader());
 }
 
 ErrorOr<std::unique_ptr<WebViewHost>> WebView2Environments::create_host(

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/win32/webview2/webview2_sdk.h"
-#include "platform/win32/webview_host.h"
+#include "platform/win32/web_view_host.h"
 
 #include <functional>
 #include <memory>

@@ -28,7 +28,7 @@ public:
     WebView2Frames& operator=(WebView2Frames const&) = delete;
 
     // Starts hearing the frames of `web_view`; a runtime without frame
-    // events leaves frames to the custom scheme alone.
+    // events leaves frames to scheme requests alone.
     HRESULT attach(ICoreWebView2* web_view, MessageSink);
     // Runs `script` in the frame document that `frame` names, if it is
     // still the frame's document.

@@ -4,7 +4,7 @@
 #include "platform/win32/webview2/navigation_window.h"
 #include "platform/win32/webview2/webview2_frames.h"
 #include "platform/win32/webview2/webview2_sdk.h"
-#include "platform/win32/webview_host.h"
+#include "platform/win32/web_view_host.h"
 
 #include <cstdint>
 #include <memory>
