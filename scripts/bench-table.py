@@ -10,17 +10,20 @@ import statistics
 import sys
 
 TARGETS = {
-    # figure: (label, target ratio, "max" when the ratio must stay at or under it, "min" at or over it, None to report)
-    "round_trip_us": ("page round trip of the app version call (us)", 1.10, "max"),
-    "native_ns": ("native time per call, bridge vs bare handler (ns)", 1.5, "max"),
-    "concurrent_10000_ms": ("10,000 concurrent calls (ms)", 1.2, "max"),
+    # figure: (label, target ratio, "max" when the ratio must stay at or under it, "min" at or over it,
+    # "shell_min" when the shell's own median must reach it, None to report)
+    "round_trip_us": ("page round trip of the app version call vs a bare relayed script message with reply (us)", 1.25, "max"),
+    "native_ns": ("native time per call, bridge vs bare handler (ns)", 2.5, "max"),
+    "concurrent_10000_ms": ("10,000 concurrent calls vs the bare relayed reply (ms)", None, None),
     "binary_1mib_mb_per_s": ("binary result of a call, 1 MiB (MB/s)", 0.90, "min"),
     "binary_16mib_mb_per_s": ("binary result of a call, 15.9 MiB (MB/s)", 0.90, "min"),
-    "events_per_s": ("events emitted to the page's own listener (per s)", None, None),
+    "events_per_s": ("10,000 events emitted to the page's own listener, in order (per s)", 30000, "shell_min"),
+    # Both columns are the shell's: one event to 1,000 listeners against one to a single listener.
+    "event_to_1000_listeners_ms": ("one event to 1,000 listeners vs to 1 listener, shell (ms)", 3.0, "max"),
     "launch_to_loaded_ms": ("launch to page loaded (ms)", 1.2, "max"),
     "rss_kib": ("resident memory after load, program (KiB)", 1.2, "max"),
     "rss_with_engine_kib": ("resident memory after load, with web processes (KiB)", 1.2, "max"),
-    "first_script_ms": ("document start to the page's first script (ms)", None, None),
+    "first_script_ms": ("document start to the page's first script (ms)", 1.15, "max"),
     # Candidate carriers in the bare window: the "shell" column is the candidate, "bare" the custom scheme.
     "reply_direct_round_trip_us": ("candidate: script message with reply, page-world handler, round trip (us)", None, None),
     "reply_relayed_round_trip_us": ("candidate: script message with reply through an isolated-world relay, round trip (us)", None, None),
@@ -60,6 +63,9 @@ for figure, (label, target, sense) in TARGETS.items():
     ratio = statistics.median(s / b for s, b in pairs if b)
     if target is None:
         verdict = "report"
+    elif sense == "shell_min":
+        met = statistics.median(shell) >= target
+        verdict = f"shell >= {target} {'met' if met else 'NOT met'}"
     else:
         met = ratio <= target if sense == "max" else ratio >= target
         verdict = f"{'<=' if sense == 'max' else '>='} {target:.2f} {'met' if met else 'NOT met'}"

@@ -129,21 +129,57 @@ std::string bare_binary_result(int width, int height)
         "", "() => fetch('ipc://localhost/bytes/" + std::to_string(bytes) + "').then((response) => response.arrayBuffer())", bytes, 8);
 }
 
-// Events per second from the page to its own listener: through the shell's
-// event commands, or the page's own postMessage.
-std::string const shell_events = "const events = window.__CASEMENT__.event;\n"
-                                 "let seen = 0; let done; const finished = new Promise((resolve) => { done = resolve; });\n"
-                                 "await events.listen('bench', () => { if (++seen === 2000) done(); });\n"
-                                 "const start = performance.now();\n"
-                                 "for (let i = 0; i < 2000; ++i) events.emit('bench', i);\n"
-                                 "await finished;\n"
-                                 "return 2000 / ((performance.now() - start) / 1000);";
-std::string const bare_events = "let seen = 0; let done; const finished = new Promise((resolve) => { done = resolve; });\n"
-                                "window.addEventListener('message', () => { if (++seen === 2000) done(); });\n"
-                                "const start = performance.now();\n"
-                                "for (let i = 0; i < 2000; ++i) window.postMessage(i, '*');\n"
-                                "await finished;\n"
-                                "return 2000 / ((performance.now() - start) / 1000);";
+// Events per second from the page to its own listener, 10,000 emitted at
+// once: through the shell's event commands, or the page's own postMessage.
+// Each event must arrive once and in the order it was emitted.
+std::string events_in_flight(std::string const& listen, std::string const& emit)
+{
+    return "let seen = 0; let done; let fault = null;\n"
+           "const finished = new Promise((resolve) => { done = resolve; });\n"
+           "const take = (value) => { if (value !== seen && fault === null) fault = 'event ' + value + ' came as number ' + seen;\n"
+           "  if (++seen === 10000) done(); };\n"
+        + listen
+        + "\nconst start = performance.now();\n"
+          "for (let i = 0; i < 10000; ++i) "
+        + emit
+        + ";\n"
+          "await finished;\n"
+          "const elapsed = performance.now() - start;\n"
+          "await new Promise((resolve) => setTimeout(resolve, 50));\n"
+          "if (fault !== null || seen !== 10000) throw new Error(fault || seen + ' events arrived');\n"
+          "return 10000 / (elapsed / 1000);";
+}
+std::string const shell_events = events_in_flight(
+    "const events = window.__CASEMENT__.event;\nawait events.listen('bench', (event) => take(event.payload));", "events.emit('bench', i)");
+std::string const bare_events
+    = events_in_flight("window.addEventListener('message', (event) => take(event.data));", "window.postMessage(i, '*')");
+
+// Milliseconds for one event to reach `listeners` listeners of the page
+// (the median of 20 emits, each awaited until every listener has it).
+std::string fan_out(int listeners)
+{
+    auto const count = std::to_string(listeners);
+    return "const events = window.__CASEMENT__.event;\n"
+           "let seen = 0; let done = null;\n"
+           "const listening = [];\n"
+           "for (let i = 0; i < "
+        + count
+        + "; ++i) listening.push(events.listen('fan', () => { if (++seen === "
+        + count
+        + ") done(); }));\n"
+          "await Promise.all(listening);\n"
+          "const times = [];\n"
+          "for (let round = 0; round < 21; ++round) {\n"
+          "  seen = 0;\n"
+          "  const arrived = new Promise((resolve) => { done = resolve; });\n"
+          "  const start = performance.now();\n"
+          "  events.emit('fan', round);\n"
+          "  await arrived;\n"
+          "  times.push(performance.now() - start);\n"
+          "}\n"
+          "times.sort((a, b) => a - b);\n"
+          "return times[10];";
+}
 
 // Milliseconds from the document's start to its first own script: the
 // shell's start-up scripts run in between.
@@ -245,11 +281,16 @@ int main(int argc, char** argv)
         // The "shell" page runs in the bare window too: a candidate measured
         // against the bare custom scheme.
         bool candidate { false };
+        // Both pages run in the shell: one of its figures against another.
+        bool both_in_shell { false };
     };
     std::vector<Figure> figures {
-        { "round_trip_us", measuring_page(round_trip(shell_call)), measuring_page(round_trip(bare_call)) },
-        { "concurrent_10000_ms", measuring_page(concurrent(shell_call)), measuring_page(concurrent(bare_call)) },
+        // Against the engine's fastest carrier: a script message with reply
+        // through an isolated-world relay, the form the shell must use.
+        { "round_trip_us", measuring_page(round_trip(shell_call)), measuring_page(round_trip(relayed_reply_call)) },
+        { "concurrent_10000_ms", measuring_page(concurrent(shell_call)), measuring_page(concurrent(relayed_reply_call)) },
         { "events_per_s", measuring_page(shell_events), measuring_page(bare_events) },
+        { "event_to_1000_listeners_ms", measuring_page(fan_out(1000)), measuring_page(fan_out(1)), false, true },
         { "first_script_ms", measuring_page(first_script), measuring_page(first_script) },
         { "binary_1mib_mb_per_s", measuring_page(shell_binary_result(512, 512)), measuring_page(bare_binary_result(512, 512)) },
         // 15.9 MiB: the largest image whose pixels, written as a JSON array of
@@ -265,7 +306,7 @@ int main(int argc, char** argv)
         for (auto const& figure : figures) {
             if (!chosen.empty() && !chosen.contains(figure.name))
                 continue;
-            auto bare = measure(server, false, figure.bare_page);
+            auto bare = measure(server, figure.both_in_shell, figure.bare_page);
             auto shell = measure(server, !figure.candidate, figure.shell_page);
             if (!bare || !shell) {
                 std::fprintf(stderr, "%s: measurement failed\n", figure.name);
