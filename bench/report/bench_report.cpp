@@ -154,8 +154,9 @@ std::string const shell_events = events_in_flight(
 std::string const bare_events
     = events_in_flight("window.addEventListener('message', (event) => take(event.data));", "window.postMessage(i, '*')");
 
-// Milliseconds for one event to reach `listeners` listeners of the page
-// (the median of 20 emits, each awaited until every listener has it).
+// Milliseconds for one event to reach `listeners` listeners of the page:
+// 50 emits one after the other, each awaited until every listener has it
+// (the page's clock is too coarse for one), after 10 unclocked ones.
 std::string fan_out(int listeners)
 {
     auto const count = std::to_string(listeners);
@@ -168,17 +169,16 @@ std::string fan_out(int listeners)
         + count
         + ") done(); }));\n"
           "await Promise.all(listening);\n"
-          "const times = [];\n"
-          "for (let round = 0; round < 21; ++round) {\n"
+          "const once = async (round) => {\n"
           "  seen = 0;\n"
           "  const arrived = new Promise((resolve) => { done = resolve; });\n"
-          "  const start = performance.now();\n"
           "  events.emit('fan', round);\n"
           "  await arrived;\n"
-          "  times.push(performance.now() - start);\n"
-          "}\n"
-          "times.sort((a, b) => a - b);\n"
-          "return times[10];";
+          "};\n"
+          "for (let round = 0; round < 10; ++round) await once(round);\n"
+          "const start = performance.now();\n"
+          "for (let round = 0; round < 50; ++round) await once(round);\n"
+          "return (performance.now() - start) / 50;";
 }
 
 // Milliseconds from the document's start to its first own script: the
