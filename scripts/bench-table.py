@@ -3,7 +3,10 @@
 object per figure and round) and casement_bench's JSON output:
 bench-table.py PAGE_FIGURES NATIVE_JSON. Each row gives the medians over the
 rounds, the spread (lowest to highest), and the median of the per-round
-ratios shell / bare against the figure's target."""
+ratios shell / bare against the figure's target. Figures measured on the
+peer library too (bench_report's "peer" member) also give the peer's median
+and spread, and whether the shell beats the peer: lower microseconds and
+milliseconds, more per second."""
 
 import json
 import statistics
@@ -31,12 +34,16 @@ TARGETS = {
 }
 
 rows = {}
+# The peer's values of a figure, one a round, where it was measured.
+peer_rows = {}
 with open(sys.argv[1]) as page_figures:
     for line in page_figures:
         line = line.strip()
         if line.startswith("{"):
             entry = json.loads(line)
             rows.setdefault(entry["figure"], []).append((entry["shell"], entry["bare"]))
+            if "peer" in entry:
+                peer_rows.setdefault(entry["figure"], []).append((entry["shell"], entry["peer"]))
 with open(sys.argv[2]) as native:
     runs = {}
     for benchmark in json.load(native)["benchmarks"]:
@@ -51,12 +58,27 @@ def spread(values):
     return f"{min(values):.0f}-{max(values):.0f}" if max(values) >= 100 else f"{min(values):.1f}-{max(values):.1f}"
 
 
-print(f"| figure | shell | bare | shell spread | bare spread | ratio | target |")
-print(f"|---|---|---|---|---|---|---|")
+def against_peer(figure):
+    """The peer's columns: its median, its spread, and the shell against it
+    (the median of the per-round ratios shell / peer)."""
+    pairs = peer_rows.get(figure)
+    if not pairs:
+        return "- | - | -"
+    peer = [pair[1] for pair in pairs]
+    ratio = statistics.median(s / p for s, p in pairs if p)
+    shell_median = statistics.median(pair[0] for pair in pairs)
+    peer_median = statistics.median(peer)
+    more_is_better = figure.endswith("_per_s")
+    beats = shell_median > peer_median if more_is_better else shell_median < peer_median
+    return f"{peer_median:.1f} | {spread(peer)} | {'yes' if beats else 'NO'} (shell/peer {ratio:.2f})"
+
+
+print(f"| figure | shell | bare | shell spread | bare spread | ratio | target | peer | peer spread | shell beats peer |")
+print(f"|---|---|---|---|---|---|---|---|---|---|")
 for figure, (label, target, sense) in TARGETS.items():
     pairs = rows.get(figure)
     if not pairs:
-        print(f"| {label} | - | - | - | - | not measured | {target or 'report'} |")
+        print(f"| {label} | - | - | - | - | not measured | {target or 'report'} | - | - | - |")
         continue
     shell = [pair[0] for pair in pairs]
     bare = [pair[1] for pair in pairs]
@@ -69,5 +91,7 @@ for figure, (label, target, sense) in TARGETS.items():
     else:
         met = ratio <= target if sense == "max" else ratio >= target
         verdict = f"{'<=' if sense == 'max' else '>='} {target:.2f} {'met' if met else 'NOT met'}"
-    print(f"| {label} | {statistics.median(shell):.1f} | {statistics.median(bare):.1f} | {spread(shell)} | {spread(bare)} | {ratio:.2f} | {verdict} |")
-print(f"\n{len(next(iter(rows.values())))} rounds; page figures alternate bare and shell launches.")
+    print(
+        f"| {label} | {statistics.median(shell):.1f} | {statistics.median(bare):.1f} | {spread(shell)} | {spread(bare)} | {ratio:.2f} | {verdict} | {against_peer(figure)} |"
+    )
+print(f"\n{len(next(iter(rows.values())))} rounds; page figures alternate bare, shell and (where measured) peer launches.")

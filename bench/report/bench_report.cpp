@@ -2,8 +2,11 @@
 // is measured on the shell (the e2e build of the program, serving pages from
 // a loopback server) and on a bare WebKitGTK window with one custom scheme
 // that answers at once (raw_scheme_page), taking turns so that a drift in the
-// machine's speed falls on both alike. Prints one JSON object a line per
-// figure and round: {"figure", "round", "shell", "bare"}.
+// machine's speed falls on both alike. Some figures have a third
+// contestant, the peer library webview/webview (bench/peer/webview_peer.cpp),
+// measured in the same turns when the build has it. Prints one JSON object a
+// line per figure and round: {"figure", "round", "shell", "bare"}, plus
+// "peer" for those figures.
 // Usage: bench_report [ROUNDS [FIGURE...]] (every figure when none is named)
 #include "../../tests/e2e/program.h"
 #include "../../tests/e2e/test_server.h"
@@ -36,6 +39,8 @@ std::string const bare_call = "() => fetch('ipc://localhost/' + encodeURICompone
                               "headers: { 'Content-Type': 'application/json', 'Casement-Callback': '1', 'Casement-Error': '2', "
                               "'Casement-Invoke-Key': 'aaaaaaaaaaaaaaaaaaaa' } }).then((r) => r.json())";
 std::string const shell_call = "() => window.__CASEMENT_INTERNALS__.invoke('plugin:app|version')";
+// The peer's bound function with the same answer.
+std::string const peer_call = "() => window.appVersion()";
 
 // Candidate carriers, measured in the bare window against its custom scheme:
 // a script message whose reply comes back as a promise, posted straight to a
@@ -153,6 +158,10 @@ std::string const shell_events = events_in_flight(
     "const events = window.__CASEMENT__.event;\nawait events.listen('bench', (event) => take(event.payload));", "events.emit('bench', i)");
 std::string const bare_events
     = events_in_flight("window.addEventListener('message', (event) => take(event.data));", "window.postMessage(i, '*')");
+// The peer's listener is registered natively and each emit is a bound call
+// whose native side evaluates the delivery script (webview_peer.cpp).
+std::string const peer_events
+    = events_in_flight("await window.peerEvents.listen('bench', (event) => take(event.payload));", "window.emit('bench', i)");
 
 // Milliseconds for one event to reach `listeners` listeners of the page:
 // 50 emits one after the other, each awaited until every listener has it
@@ -164,9 +173,7 @@ std::string fan_out(int listeners)
            "let seen = 0; let done = null;\n"
            "const listening = [];\n"
            "for (let i = 0; i < "
-        + count
-        + "; ++i) listening.push(events.listen('fan', () => { if (++seen === "
-        + count
+        + count + "; ++i) listening.push(events.listen('fan', () => { if (++seen === " + count
         + ") done(); }));\n"
           "await Promise.all(listening);\n"
           "const once = async (round) => {\n"
@@ -235,18 +242,39 @@ std::set<pid_t> process_tree(pid_t root)
     return tree;
 }
 
-std::optional<Measured> measure(TestServer& server, bool shell, std::string const& page)
+enum class Contestant { bare, shell, peer };
+
+char const* name_of(Contestant contestant)
+{
+    switch (contestant) {
+    case Contestant::bare:
+        return "bare";
+    case Contestant::shell:
+        return "shell";
+    case Contestant::peer:
+        return "peer";
+    }
+    return "?";
+}
+
+std::optional<Measured> measure(TestServer& server, Contestant contestant, std::string const& page)
 {
     server.page("/", page);
     std::string address = "http://127.0.0.1:" + std::to_string(CASEMENT_E2E_PORT) + "/";
-    Program running(shell ? CASEMENT_E2E_PROGRAM : CASEMENT_RAW_SCHEME_PROGRAM, {},
-        shell ? std::vector<std::string> {} : std::vector<std::string> { address });
+    std::string program = CASEMENT_RAW_SCHEME_PROGRAM;
+    if (contestant == Contestant::shell)
+        program = CASEMENT_E2E_PROGRAM;
+#ifdef CASEMENT_PEER_PROGRAM
+    if (contestant == Contestant::peer)
+        program = CASEMENT_PEER_PROGRAM;
+#endif
+    Program running(program, {}, contestant == Contestant::shell ? std::vector<std::string> {} : std::vector<std::string> { address });
     auto report = server.wait_report(std::chrono::seconds(180));
     if (!report)
         return std::nullopt;
     auto value = nlohmann::json::parse(report->body, nullptr, false);
     if (!value.is_number()) {
-        std::fprintf(stderr, "%s page failed: %s\n", shell ? "shell" : "bare", report->body.c_str());
+        std::fprintf(stderr, "%s page failed: %s\n", name_of(contestant), report->body.c_str());
         return std::nullopt;
     }
     Measured measured;
@@ -262,10 +290,23 @@ std::optional<Measured> measure(TestServer& server, bool shell, std::string cons
     return measured;
 }
 
-void print(char const* figure, int round, double shell, double bare)
+void print(char const* figure, int round, double shell, double bare, std::optional<double> peer = {})
 {
-    std::printf("%s\n", nlohmann::json({ { "figure", figure }, { "round", round }, { "shell", shell }, { "bare", bare } }).dump().c_str());
+    nlohmann::json line { { "figure", figure }, { "round", round }, { "shell", shell }, { "bare", bare } };
+    if (peer)
+        line["peer"] = *peer;
+    std::printf("%s\n", line.dump().c_str());
     std::fflush(stdout);
+}
+
+// Whether this build has the peer to measure.
+constexpr bool has_peer()
+{
+#ifdef CASEMENT_PEER_PROGRAM
+    return true;
+#else
+    return false;
+#endif
 }
 
 } // namespace
@@ -283,13 +324,17 @@ int main(int argc, char** argv)
         bool candidate { false };
         // Both pages run in the shell: one of its figures against another.
         bool both_in_shell { false };
+        // The same measurement through the peer's binding; none when empty.
+        std::string peer_page {};
     };
     std::vector<Figure> figures {
         // Against the engine's fastest carrier: a script message with reply
         // through an isolated-world relay, the form the shell must use.
-        { "round_trip_us", measuring_page(round_trip(shell_call)), measuring_page(round_trip(relayed_reply_call)) },
-        { "concurrent_10000_ms", measuring_page(concurrent(shell_call)), measuring_page(concurrent(relayed_reply_call)) },
-        { "events_per_s", measuring_page(shell_events), measuring_page(bare_events) },
+        { "round_trip_us", measuring_page(round_trip(shell_call)), measuring_page(round_trip(relayed_reply_call)), false, false,
+            measuring_page(round_trip(peer_call)) },
+        { "concurrent_10000_ms", measuring_page(concurrent(shell_call)), measuring_page(concurrent(relayed_reply_call)), false, false,
+            measuring_page(concurrent(peer_call)) },
+        { "events_per_s", measuring_page(shell_events), measuring_page(bare_events), false, false, measuring_page(peer_events) },
         { "event_to_1000_listeners_ms", measuring_page(fan_out(1000)), measuring_page(fan_out(1)), false, true },
         { "first_script_ms", measuring_page(first_script), measuring_page(first_script) },
         { "binary_1mib_mb_per_s", measuring_page(shell_binary_result(512, 512)), measuring_page(bare_binary_result(512, 512)) },
@@ -306,13 +351,17 @@ int main(int argc, char** argv)
         for (auto const& figure : figures) {
             if (!chosen.empty() && !chosen.contains(figure.name))
                 continue;
-            auto bare = measure(server, figure.both_in_shell, figure.bare_page);
-            auto shell = measure(server, !figure.candidate, figure.shell_page);
-            if (!bare || !shell) {
-                std::fprintf(stderr, "%s: measurement failed\n", figure.name);
+            auto bare = measure(server, figure.both_in_shell ? Contestant::shell : Contestant::bare, figure.bare_page);
+            auto shell = measure(server, figure.candidate ? Contestant::bare : Contestant::shell, figure.shell_page);
+            bool const with_peer = has_peer() && !figure.peer_page.empty();
+            auto peer = with_peer ? measure(server, Contestant::peer, figure.peer_page) : std::nullopt;
+            if (!bare || !shell || (with_peer && !peer)) {
+                // What did come through still goes to the error output.
+                std::fprintf(stderr, "%s: measurement failed (bare %g, shell %g%s)\n", figure.name, bare ? bare->value : -1,
+                    shell ? shell->value : -1, with_peer ? (", peer " + std::to_string(peer ? peer->value : -1)).c_str() : "");
                 return 1;
             }
-            print(figure.name, round, shell->value, bare->value);
+            print(figure.name, round, shell->value, bare->value, peer ? std::optional(peer->value) : std::nullopt);
             // The load-only page also gives the start and memory figures.
             if (std::string(figure.name) == "first_script_ms") {
                 print("launch_to_loaded_ms", round, shell->launch_ms, bare->launch_ms);
