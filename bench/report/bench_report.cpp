@@ -7,6 +7,8 @@
 // measured in the same turns when the build has it. Prints one JSON object a
 // line per figure and round: {"figure", "round", "shell", "bare"}, plus
 // "peer" for those figures.
+// A figure whose measurement fails in a round prints no line for it; the
+// rest go on, and the exit code is 1.
 // Usage: bench_report [ROUNDS [FIGURE...]] (every figure when none is named)
 #include "../../tests/e2e/program.h"
 #include "../../tests/e2e/test_server.h"
@@ -314,6 +316,7 @@ constexpr bool has_peer()
 int main(int argc, char** argv)
 {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
+    bool failed = false;
     TestServer server(CASEMENT_E2E_PORT);
     struct Figure {
         char const* name;
@@ -356,10 +359,12 @@ int main(int argc, char** argv)
             bool const with_peer = has_peer() && !figure.peer_page.empty();
             auto peer = with_peer ? measure(server, Contestant::peer, figure.peer_page) : std::nullopt;
             if (!bare || !shell || (with_peer && !peer)) {
-                // What did come through still goes to the error output.
+                // What did come through still goes to the error output, and
+                // the other figures go on.
                 std::fprintf(stderr, "%s: measurement failed (bare %g, shell %g%s)\n", figure.name, bare ? bare->value : -1,
                     shell ? shell->value : -1, with_peer ? (", peer " + std::to_string(peer ? peer->value : -1)).c_str() : "");
-                return 1;
+                failed = true;
+                continue;
             }
             print(figure.name, round, shell->value, bare->value, peer ? std::optional(peer->value) : std::nullopt);
             // The load-only page also gives the start and memory figures.
@@ -370,5 +375,5 @@ int main(int argc, char** argv)
             }
         }
     }
-    return 0;
+    return failed ? 1 : 0;
 }
