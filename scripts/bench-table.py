@@ -5,8 +5,9 @@ bench-table.py PAGE_FIGURES NATIVE_JSON. Each row gives the medians over the
 rounds, the spread (lowest to highest), and the median of the per-round
 ratios shell / bare against the figure's target. Figures measured on the
 peer library too (bench_report's "peer" member) also give the peer's median
-and spread, and whether the shell beats the peer: lower microseconds and
-milliseconds, more per second."""
+and spread, and whether the shell beats the peer (the median of the
+per-round ratios shell / peer): lower microseconds and milliseconds, more
+per second."""
 
 import json
 import statistics
@@ -65,12 +66,12 @@ def against_peer(figure):
     if not pairs:
         return "- | - | -"
     peer = [pair[1] for pair in pairs]
+    # Judged on the per-round ratios, as the bare column is: a drift in the
+    # machine's speed falls on both contestants of a round alike.
     ratio = statistics.median(s / p for s, p in pairs if p)
-    shell_median = statistics.median(pair[0] for pair in pairs)
-    peer_median = statistics.median(peer)
     more_is_better = figure.endswith("_per_s")
-    beats = shell_median > peer_median if more_is_better else shell_median < peer_median
-    return f"{peer_median:.1f} | {spread(peer)} | {'yes' if beats else 'NO'} (shell/peer {ratio:.2f})"
+    beats = ratio > 1 if more_is_better else ratio < 1
+    return f"{statistics.median(peer):.1f} | {spread(peer)} | {'yes' if beats else 'NO'} (shell/peer {ratio:.2f})"
 
 
 print(f"| figure | shell | bare | shell spread | bare spread | ratio | target | peer | peer spread | shell beats peer |")
