@@ -13,7 +13,11 @@
 // - calls of the page bridge (__WIRE_call_event__ events):
 //   - "<token> <text>": a call of the top-level document, posted to the
 //     handler __WIRE_relay_call_handler__, whose reply comes back in an
-//     answer event (__WIRE_answer_event__) as [token, reply];
+//     answer event (__WIRE_answer_event__) as [token, reply]. The calls
+//     taken within one task go in one post, [document address, [texts]],
+//     once the task's script has run; its reply is the list of the calls'
+//     replies, handed back in one answer event as [[tokens], [replies]]. A
+//     lone call is posted as [document address, text], as before;
 //   - [token, command, headers, body]: a call that the relay makes as a
 //     custom-scheme request with the key (any document: byte payloads, the
 //     channel-data fetch, the calls of frames, judged by the request's
@@ -58,6 +62,11 @@
       window.dispatchEvent(new CustomEvent(answerEvent, { detail: [token, reply] }));
   };
 
+  const answerAll = (tokens, replies) => {
+    if (window.document === thisDocument)
+      window.dispatchEvent(new CustomEvent(answerEvent, { detail: [tokens, replies] }));
+  };
+
   const mediaTypeOf = (contentType) => {
     const comma = contentType.indexOf(',');
     return comma === -1 ? contentType : contentType.slice(0, comma);
@@ -87,6 +96,45 @@
       return (text ? response.text() : response.arrayBuffer()).then((content) =>
         answer(token, [response.status, response.headers.get('__WIRE_response_kind_header__'), mediaType, content]));
     }).catch((failure) => answer(token, [String(failure && failure.message)]));
+  };
+
+  // The calls of the running task: { address, tokens, texts, length }. A
+  // batch holds at most a third of the limit in all, so that its UTF-8 form
+  // stays within the limit the native side allows a post.
+  let batch = null;
+  const batchLimit = Math.floor(limit / 3);
+  const settled = Promise.resolve();
+  const failureReply = (failure) => [false, JSON.stringify(String(failure && failure.message))];
+
+  const postBatch = () => {
+    const { address, tokens, texts } = batch;
+    batch = null;
+    if (texts.length === 1) {
+      postCall([address, texts[0]]).then((reply) => answer(tokens[0], reply),
+        (failure) => answer(tokens[0], failureReply(failure)));
+      return;
+    }
+    postCall([address, texts]).then((replies) => {
+      if (!Array.isArray(replies) || replies.length !== tokens.length)
+        replies = tokens.map(() => null);
+      answerAll(tokens, replies);
+    }, (failure) => answerAll(tokens, tokens.map(() => failureReply(failure))));
+  };
+
+  const queueCall = (token, text) => {
+    const address = location.href;
+    if (batch !== null && (batch.address !== address || batch.length + text.length > batchLimit))
+      postBatch();
+    if (batch === null) {
+      batch = { address, tokens: [], texts: [], length: 0 };
+      settled.then(() => {
+        if (batch !== null)
+          postBatch();
+      });
+    }
+    batch.tokens.push(token);
+    batch.texts.push(text);
+    batch.length += text.length;
   };
 
   // A new document that kept its window finds this world's listeners of the
@@ -126,8 +174,7 @@
         answer(token, [false, refusal]);
         return;
       }
-      postCall([location.href, keyed(text)]).then((reply) => answer(token, reply),
-        (failure) => answer(token, [false, JSON.stringify(String(failure && failure.message))]));
+      queueCall(token, keyed(text));
     }
   };
   window.__casementRelay = listeners;

@@ -253,24 +253,16 @@
       runCallback(reply[0] === true ? call.callback : call.error, data)
     }
 
-    // Cancels every answer event, so that a probe that comes back not
-    // cancelled tells that it is gone.
-    function takeAnswer(event) {
-      stopEvent(event)
-      cancelEvent(event)
-      const detail = eventDetail(event)
-      if (!isArray(detail)) {
-        return
-      }
-      const entry = mapGet(waiting, detail[0])
+    function settle(token, answer) {
+      const entry = mapGet(waiting, token)
       if (entry === undefined) {
         return
       }
-      mapDelete(waiting, detail[0])
+      mapDelete(waiting, token)
       // Null when the call is answered by a script instead (a binary
-      // result, fetched through the custom scheme) or not at all (as the
+      // result, fetched through the custom scheme, or an answer that came
+      // after the reply of the calls posted with it) or not at all (as the
       // custom scheme does for a wrong key).
-      const answer = detail[1]
       if (!isArray(answer)) {
         return
       }
@@ -278,6 +270,30 @@
         settleRequest(entry.call, answer)
       } else {
         settleReply(entry.call, answer)
+      }
+    }
+
+    // Cancels every answer event, so that a probe that comes back not
+    // cancelled tells that it is gone. An answer is [token, answer], or
+    // [[tokens], [answers]] for the calls that were posted together.
+    function takeAnswer(event) {
+      stopEvent(event)
+      cancelEvent(event)
+      const detail = eventDetail(event)
+      if (!isArray(detail)) {
+        return
+      }
+      const tokens = detail[0]
+      if (!isArray(tokens)) {
+        settle(tokens, detail[1])
+        return
+      }
+      const answers = detail[1]
+      if (!isArray(answers)) {
+        return
+      }
+      for (let index = 0; index < tokens.length; index++) {
+        settle(tokens[index], answers[index])
       }
     }
     listen(events.answer, takeAnswer, true)

@@ -68,9 +68,12 @@ struct CallReply {
     std::string json_text;
 };
 
-// Answers one posted call; callable once, from any thread. A replier dropped
-// unused gives the null reply.
-using CallReplier = std::function<void(CallReply)>;
+// Answers one posted call; callable once, from any thread. It takes the
+// reply (moving from it) and returns true, or returns false and leaves the
+// reply as it was when the call was posted with others whose common reply
+// has gone already: the caller then answers some other way. A replier
+// dropped unused gives the null reply.
+using CallReplier = std::function<bool(CallReply&)>;
 
 // The DOM events on a document's window between its start-up scripts and the
 // relay of a backend whose message endpoint answers calls. A call's detail is
@@ -78,7 +81,8 @@ using CallReplier = std::function<void(CallReply)>;
 // [token, command, headers, body] (a call the relay makes as a custom-scheme
 // request, adding the invocation key); an answer's is [token, reply], where
 // the reply is [success, JSON text] or the request's answer, or null when the
-// call is answered another way (by a script) or not at all.
+// call is answered another way (by a script) or not at all. The calls posted
+// together are answered together, as [[tokens], [replies]].
 inline constexpr std::string_view kCallEventType = wire::call_event;
 inline constexpr std::string_view kAnswerEventType = wire::answer_event;
 

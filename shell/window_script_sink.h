@@ -9,6 +9,12 @@
 // platform::Window::evaluate_script_in_frame). Every sink of a web view, its
 // frames' included, draws on one budget of queued bytes; a script gives its
 // bytes back once it has been handed to the window, or dropped.
+//
+// Everything queued for one sink until the main loop gets to it goes to the
+// web view as one script, in the order queued: ten thousand answers or
+// events cost one evaluation instead of ten thousand. Each queued script
+// runs in a block of its own that catches what it throws, so one failing
+// handler leaves the scripts after it to run as they would have alone.
 
 #include "base/byte_budget.h"
 #include "bridge/dispatch/page_script_sink.h"
@@ -17,6 +23,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace casement {
 
@@ -27,42 +36,25 @@ public:
     // (kMaxQueuedScriptBytesPerWebView) that every sink of the web view
     // shares. `frame` names a frame's document (platform::kTopDocument: the
     // top-level document itself).
-    WindowScriptSink(platform::Backend& backend, std::string label, std::shared_ptr<std::atomic<uint64_t> const> current_document,
-        std::shared_ptr<ByteBudgets> queued_bytes, uint64_t frame = platform::kTopDocument)
-        : m_backend(backend)
-        , m_label(std::move(label))
-        , m_current_document(std::move(current_document))
-        , m_document(m_current_document->load())
-        , m_queued_bytes(std::move(queued_bytes))
-        , m_frame(frame)
-    {
-    }
+    WindowScriptSink(platform::Backend&, std::string label, std::shared_ptr<std::atomic<uint64_t> const> current_document,
+        std::shared_ptr<ByteBudgets> queued_bytes, uint64_t frame = platform::kTopDocument);
 
     bool evaluate_script(std::string script) override { return queue(std::move(script), 0); }
     bool evaluate_failure_script(std::string script) override { return queue(std::move(script), kFailureScriptReserveBytes); }
     std::string const& web_view_label() const override { return m_label; }
 
 private:
+    // The scripts waiting for the main loop, shared with the task that hands
+    // them over.
+    struct Pending {
+        std::mutex lock;
+        std::vector<std::string> scripts;
+        std::vector<ByteCharge> charges;
+        bool handover_posted { false };
+    };
+
     // False when the budget, with `beyond_limit` more, has no room.
-    bool queue(std::string script, size_t beyond_limit)
-    {
-        auto charge = m_queued_bytes->charge(m_label, script.size(), beyond_limit);
-        if (!charge)
-            return false;
-        m_backend.post_to_main([&backend = m_backend, label = m_label, current = m_current_document, document = m_document, frame = m_frame,
-                                   script = std::move(script), charge = std::make_shared<ByteCharge>(std::move(*charge))] {
-            if (current->load() != document)
-                return;
-            auto* window = backend.find_window(label);
-            if (!window)
-                return;
-            if (frame == platform::kTopDocument)
-                window->evaluate_script(script);
-            else
-                window->evaluate_script_in_frame(frame, script);
-        });
-        return true;
-    }
+    bool queue(std::string script, size_t beyond_limit);
 
     platform::Backend& m_backend;
     std::string m_label;
@@ -70,6 +62,10 @@ private:
     uint64_t m_document;
     std::shared_ptr<ByteBudgets> m_queued_bytes;
     uint64_t m_frame;
+    std::shared_ptr<Pending> m_pending { std::make_shared<Pending>() };
 };
+
+// The scripts as one, each in a block that catches what it throws.
+std::string joined_page_scripts(std::vector<std::string> const& scripts);
 
 } // namespace casement

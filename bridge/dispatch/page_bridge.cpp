@@ -188,9 +188,9 @@ void PageBridge::handle_posted(
 
     auto message = BridgeMessage::parse(text, !sender_named_by_engine);
     if (message.is_error()) {
-        if (reply)
-            return reply(platform::CallReply { .success = false, .json_text = write_json(message.error().message()) });
-        caller.page->evaluate_script(console_error_script(message.error().message()));
+        platform::CallReply complaint { .success = false, .json_text = write_json(message.error().message()) };
+        if (!reply || !reply(complaint))
+            caller.page->evaluate_script(console_error_script(message.error().message()));
         return;
     }
 
@@ -202,9 +202,15 @@ void PageBridge::handle_posted(
                 answer_on_message_transport(std::move(result), success, error, channel_use_allowed, target);
                 return;
             }
-            if (result.kind() == InvocationResult::Kind::Json)
-                return reply(platform::CallReply { .success = true, .json_text = result.release_json_text() });
-            reply(platform::CallReply { .success = false, .json_text = write_json(result.failure_value()) });
+            bool succeeded = result.kind() == InvocationResult::Kind::Json;
+            platform::CallReply answer { .success = succeeded,
+                .json_text = succeeded ? result.release_json_text() : write_json(result.failure_value()) };
+            if (reply(answer))
+                return;
+            // The reply it was posted with has gone: the answer comes as a
+            // script, as on the message transport.
+            answer_on_message_transport(succeeded ? InvocationResult::ok_json(std::move(answer.json_text)) : std::move(result), success,
+                error, channel_use_allowed, target);
         });
     auto request = request_of(message.release_value(), document_address);
     request.sender_named_by_engine = sender_named_by_engine;

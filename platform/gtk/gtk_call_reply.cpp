@@ -75,7 +75,52 @@ void GtkCallReply::send(CallReply answer)
 
 CallReplier GtkCallReply::replier(std::shared_ptr<GtkCallReply> reply)
 {
-    return [reply = std::move(reply)](CallReply answer) { reply->send(std::move(answer)); };
+    return [reply = std::move(reply)](CallReply& answer) {
+        reply->send(std::move(answer));
+        return true;
+    };
+}
+
+void GtkCallReply::send_list(std::vector<std::optional<CallReply>> const& answers)
+{
+    if (m_sent.exchange(true))
+        return;
+    GPtrArray* items = g_ptr_array_new_with_free_func(g_object_unref);
+    for (auto const& answer : answers)
+        g_ptr_array_add(items, answer ? reply_value(m_context, *answer) : jsc_value_new_null(m_context));
+    JSCValue* list = jsc_value_new_array_from_garray(m_context, items);
+    g_ptr_array_unref(items);
+    return_value(m_reply, list);
+}
+
+GtkCallReply::Batch::Batch(std::shared_ptr<GtkCallReply> reply, size_t count)
+    : m_reply(std::move(reply))
+    , m_replies(count)
+{
+}
+
+GtkCallReply::Batch::~Batch() = default;
+
+CallReplier GtkCallReply::Batch::replier(size_t index)
+{
+    return [self = shared_from_this(), index](CallReply& answer) {
+        std::lock_guard guard(self->m_lock);
+        if (self->m_closed)
+            return false;
+        self->m_replies[index] = std::move(answer);
+        return true;
+    };
+}
+
+void GtkCallReply::Batch::close()
+{
+    std::vector<std::optional<CallReply>> replies;
+    {
+        std::lock_guard guard(m_lock);
+        m_closed = true;
+        replies.swap(m_replies);
+    }
+    m_reply->send_list(replies);
 }
 
 } // namespace casement::platform

@@ -11,6 +11,9 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 typedef struct _JSCContext JSCContext;
 typedef struct _WebKitScriptMessageReply WebKitScriptMessageReply;
@@ -35,8 +38,34 @@ public:
     // A replier for the shell that sends through this object.
     static CallReplier replier(std::shared_ptr<GtkCallReply>);
 
+    // Calls posted together, `count` of them, share this reply: a list of
+    // their replies in the order posted. Each call's replier fills its
+    // place until the batch is closed, on the main thread once every call
+    // has been handed to the shell; the list then goes with what it holds
+    // (null for the calls not answered yet), and a later answer is refused,
+    // so that the shell answers it another way.
+    class Batch : public std::enable_shared_from_this<Batch> {
+    public:
+        Batch(std::shared_ptr<GtkCallReply>, size_t count);
+        ~Batch();
+        Batch(Batch const&) = delete;
+        Batch& operator=(Batch const&) = delete;
+
+        CallReplier replier(size_t index);
+        void close();
+
+    private:
+        std::shared_ptr<GtkCallReply> m_reply;
+        std::mutex m_lock;
+        std::vector<std::optional<CallReply>> m_replies;
+        bool m_closed { false };
+    };
+
 private:
     GtkCallReply(GtkBackend&, WebKitScriptMessageReply*, JSCContext*);
+
+    // Sends the list (main thread only).
+    void send_list(std::vector<std::optional<CallReply>> const&);
 
     GtkBackend& m_backend;
     WebKitScriptMessageReply* m_reply;

@@ -138,39 +138,91 @@ namespace {
 // What the relay adds to a page's message text: the key member.
 constexpr size_t kRelayKeyMemberBytes = 64;
 
-// What the relay posts: [document address, text].
-struct RelayedPost {
-    std::string address;
+// One text the relay posts; `too_long` when its UTF-8 form is longer than
+// kMaxPageMessageBytes and the key member the relay adds (and it was not
+// kept). The relay posts no longer page text than the limit in UTF-16 units.
+struct RelayedText {
     std::string text;
-    // The text's UTF-8 form is longer than kMaxPageMessageBytes and the key
-    // member the relay adds (and was not kept). The relay posts no longer
-    // page text than the limit in UTF-16 units.
     bool too_long { false };
 };
 
-std::optional<RelayedPost> read_relayed_post(JSCValue* value)
+// What the relay posts: [document address, text], or [document address,
+// [texts]] for calls posted together (call_batch: the calls' texts, which
+// hold no more than kMaxPageMessageBytes in all, with their key members).
+struct RelayedPost {
+    std::string address;
+    RelayedText text;
+    std::optional<std::vector<RelayedText>> call_batch;
+};
+
+// Null when `value` is no string.
+std::optional<RelayedText> read_relayed_text(JSCValue* value)
+{
+    if (!jsc_value_is_string(value))
+        return std::nullopt;
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    if (!bytes)
+        return std::nullopt;
+    RelayedText text;
+    gsize size = 0;
+    auto const* data = static_cast<char const*>(g_bytes_get_data(bytes, &size));
+    if (size > kMaxPageMessageBytes + kRelayKeyMemberBytes)
+        text.too_long = true;
+    else
+        text.text.assign(data ? data : "", size);
+    g_bytes_unref(bytes);
+    return text;
+}
+
+std::optional<std::vector<RelayedText>> read_relayed_batch(JSCValue* list)
+{
+    JSCValue* length_value = jsc_value_object_get_property(list, "length");
+    double length = jsc_value_is_number(length_value) ? jsc_value_to_double(length_value) : 0;
+    g_object_unref(length_value);
+    if (length < 1 || length > static_cast<double>(kMaxPageMessageBytes))
+        return std::nullopt;
+    std::vector<RelayedText> texts;
+    size_t bytes = 0;
+    for (guint index = 0; index < static_cast<guint>(length); ++index) {
+        JSCValue* item = jsc_value_object_get_property_at_index(list, index);
+        auto text = read_relayed_text(item);
+        g_object_unref(item);
+        if (!text)
+            return std::nullopt;
+        bytes += text->text.size();
+        if (bytes > kMaxPageMessageBytes + texts.size() * kRelayKeyMemberBytes)
+            return std::nullopt;
+        texts.push_back(std::move(*text));
+    }
+    return texts;
+}
+
+std::optional<RelayedPost> read_relayed_post(JSCValue* value, bool batch_allowed = false)
 {
     if (!jsc_value_is_array(value))
         return std::nullopt;
     JSCValue* address = jsc_value_object_get_property_at_index(value, 0);
-    JSCValue* text = jsc_value_object_get_property_at_index(value, 1);
+    JSCValue* content = jsc_value_object_get_property_at_index(value, 1);
     std::optional<RelayedPost> post;
-    GBytes* bytes = jsc_value_is_string(address) && jsc_value_is_string(text) ? jsc_value_to_string_as_bytes(text) : nullptr;
-    if (bytes) {
-        post.emplace();
-        gsize size = 0;
-        auto const* data = static_cast<char const*>(g_bytes_get_data(bytes, &size));
-        if (size > kMaxPageMessageBytes + kRelayKeyMemberBytes)
-            post->too_long = true;
+    if (jsc_value_is_string(address)) {
+        std::optional<RelayedText> text;
+        std::optional<std::vector<RelayedText>> batch;
+        if (batch_allowed && jsc_value_is_array(content))
+            batch = read_relayed_batch(content);
         else
-            post->text.assign(data ? data : "", size);
-        char* address_text = jsc_value_to_string(address);
-        post->address = address_text ? address_text : "";
-        g_free(address_text);
-        g_bytes_unref(bytes);
+            text = read_relayed_text(content);
+        if (text || batch) {
+            post.emplace();
+            if (text)
+                post->text = std::move(*text);
+            post->call_batch = std::move(batch);
+            char* address_text = jsc_value_to_string(address);
+            post->address = address_text ? address_text : "";
+            g_free(address_text);
+        }
     }
     g_object_unref(address);
-    g_object_unref(text);
+    g_object_unref(content);
     return post;
 }
 
@@ -201,8 +253,8 @@ void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content, s
         G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
             auto* self = static_cast<GtkWebWindow*>(data);
             auto post = read_relayed_post(webkit_javascript_result_get_js_value(result));
-            if (self->m_client && post && !post->too_long)
-                self->m_client->message_posted(*self, std::move(post->text), std::move(post->address));
+            if (self->m_client && post && !post->text.too_long)
+                self->m_client->message_posted(*self, std::move(post->text.text), std::move(post->address));
         }),
         this);
     webkit_user_content_manager_register_script_message_handler_in_world(content, message_handler.c_str(), world.c_str());
@@ -211,17 +263,7 @@ void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content, s
     // them and hands each reply back to the document in an answer event.
     g_signal_connect(content, ("script-message-with-reply-received::" + call_handler).c_str(),
         G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) -> gboolean {
-            auto* self = static_cast<GtkWebWindow*>(data);
-            // Dropped unused, it gives the null reply: the call is not
-            // answered, unless the post is well formed and the shell takes it.
-            auto pending = GtkCallReply::create(self->m_backend, reply, jsc_value_get_context(value));
-            auto post = read_relayed_post(value);
-            if (!self->m_client || !post)
-                return TRUE;
-            if (post->too_long)
-                pending->send(CallReply { .success = false, .json_text = "\"" + body_limit_message(kMaxPageMessageBytes) + "\"" });
-            else
-                self->m_client->call_posted(*self, std::move(post->text), std::move(post->address), GtkCallReply::replier(pending));
+            static_cast<GtkWebWindow*>(data)->take_relayed_calls(value, reply);
             return TRUE;
         }),
         this);
@@ -238,6 +280,40 @@ void GtkWebWindow::install_message_endpoint(WebKitUserContentManager* content, s
         endpoint.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, endpoint_script);
     webkit_user_script_unref(endpoint_script);
+}
+
+void GtkWebWindow::take_relayed_calls(JSCValue* value, WebKitScriptMessageReply* reply)
+{
+    // Dropped unused, it gives the null reply: the call is not answered,
+    // unless the post is well formed and the shell takes it.
+    auto pending = GtkCallReply::create(m_backend, reply, jsc_value_get_context(value));
+    auto post = read_relayed_post(value, true);
+    if (!m_client || !post)
+        return;
+    auto too_long = [] { return CallReply { .success = false, .json_text = "\"" + body_limit_message(kMaxPageMessageBytes) + "\"" }; };
+    if (!post->call_batch) {
+        if (post->text.too_long)
+            pending->send(too_long());
+        else
+            m_client->call_posted(*this, std::move(post->text.text), std::move(post->address), GtkCallReply::replier(pending));
+        return;
+    }
+    // A call may close the window: the calls after it find it gone and go
+    // unanswered.
+    auto& backend = m_backend;
+    std::string const label = this->label();
+    auto batch = std::make_shared<GtkCallReply::Batch>(pending, post->call_batch->size());
+    for (size_t index = 0; index < post->call_batch->size(); ++index) {
+        auto& text = (*post->call_batch)[index];
+        auto replier = batch->replier(index);
+        if (text.too_long) {
+            auto refusal = too_long();
+            replier(refusal);
+        } else if (backend.find_window(label) == this && m_client) {
+            m_client->call_posted(*this, std::move(text.text), post->address, std::move(replier));
+        }
+    }
+    batch->close();
 }
 
 std::string GtkWebWindow::title() const

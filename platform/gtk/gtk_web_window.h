@@ -9,6 +9,9 @@ typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
 
+typedef struct _JSCValue JSCValue;
+typedef struct _WebKitScriptMessageReply WebKitScriptMessageReply;
+
 namespace casement::platform {
 
 class GtkBackend;
@@ -68,6 +71,9 @@ private:
     void connect_window_events();
     void report(WindowEvent const&);
     void install_message_endpoint(WebKitUserContentManager*, std::string const& invocation_key);
+    // A post of the relay's call handler: hands its call, or each of its
+    // calls, to the client, answered through `reply`.
+    void take_relayed_calls(JSCValue* post, WebKitScriptMessageReply* reply);
     // Listens for the web process's end and its responsiveness, and for the
     // failure notice's button (gtk_engine_recovery.cpp).
     void connect_engine_reports();

@@ -157,7 +157,7 @@ function createRelayPage({ top = true } = {}) {
   return page
 }
 
-test('the relay takes call events before the page and posts the top-level calls with the key; the reply comes back as an answer', async () => {
+test('the relay takes call events before the page and posts the calls of one task together, with the key; the replies come back as answers', async () => {
   const page = createRelayPage()
   const pageSawCall = page.seen(wire.call_event)
   const answers = page.seen(wire.answer_event)
@@ -175,14 +175,28 @@ test('the relay takes call events before the page and posts the top-level calls 
     assert.ok(taken, 'the call event is cancelled')
   })
   assert.equal(pageSawCall.length, 0, 'no listener of the page sees a call')
-  assert.deepEqual(plain(page.calls.map((call) => call.value)), cases.map(([text, getsKey]) => [address, getsKey ? keyed(text) : text]))
-
-  page.calls[0].resolve([true, '"1.0.0"'])
-  page.calls[1].reject(new Error('the web view is gone'))
+  assert.equal(page.calls.length, 0, 'posted once the task has run')
+  await settle()
+  assert.deepEqual(plain(page.calls.map((call) => call.value)), [[address, cases.map(([text, getsKey]) => (getsKey ? keyed(text) : text))]])
+  page.calls[0].resolve([[true, '"1.0.0"'], [false, '"refused"'], null, null, null, null])
   await settle()
   assert.deepEqual(plain(answers.map((event) => event.detail)), [
-    ['1', [true, '"1.0.0"']],
-    ['2', [false, '"the web view is gone"']]
+    [['1', '2', '3', '4', '5', '6'], [[true, '"1.0.0"'], [false, '"refused"'], null, null, null, null]]
+  ])
+
+  // A lone call goes by itself; a post that fails answers every call of it.
+  page.window.dispatchEvent(page.event(wire.call_event, '7 {"a":1}'))
+  await settle()
+  page.window.dispatchEvent(page.event(wire.call_event, '8 {"a":1}'))
+  page.window.dispatchEvent(page.event(wire.call_event, '9 {"a":1}'))
+  await settle()
+  assert.deepEqual(plain(page.calls.slice(1).map((call) => call.value)), [[address, keyed('{"a":1}')], [address, [keyed('{"a":1}'), keyed('{"a":1}')]]])
+  page.calls[1].resolve([true, 'null'])
+  page.calls[2].reject(new Error('the web view is gone'))
+  await settle()
+  assert.deepEqual(plain(answers.slice(1).map((event) => event.detail)), [
+    ['7', [true, 'null']],
+    [['8', '9'], [[false, '"the web view is gone"'], [false, '"the web view is gone"']]]
   ])
 })
 
@@ -243,6 +257,7 @@ test('the relay posts window.ipc texts of the top-level document only, keyed; an
   assert.equal(page.window.dispatchEvent(page.event(wire.relay_message_event, '{"m":1}')), false)
   assert.deepEqual(plain(page.messages), [[address, keyed('{"m":1}')]])
   page.window.dispatchEvent(page.event(wire.call_event, '1 {"a":1}'))
+  await settle()
   page.window.document = {} // a new document in the same window
   page.calls[0].resolve([true, 'null'])
   await settle()
@@ -253,11 +268,12 @@ test('the relay posts window.ipc texts of the top-level document only, keyed; an
   assert.equal(frame.messages.length, 0)
 })
 
-test('a relay that finds the listeners of the previous document in its window takes their place', () => {
+test('a relay that finds the listeners of the previous document in its window takes their place', async () => {
   const page = createRelayPage()
   page.run(scripts().parts.relay)
   page.window.dispatchEvent(page.event(wire.call_event, '1 {"a":1}'))
   page.window.dispatchEvent(page.event(wire.relay_message_event, '{"m":1}'))
+  await settle()
   assert.equal(page.calls.length, 1)
   assert.equal(page.messages.length, 1)
 })

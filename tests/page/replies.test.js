@@ -90,6 +90,14 @@ test('a call goes to the relay as its token and message, and settles from the re
   assert.equal(callOf(page, 1).token, '2')
   page.answer('2', [false, '"Command plugin:app|name not allowed by ACL"'])
   await assert.rejects(failing, (error) => error === 'Command plugin:app|name not allowed by ACL')
+
+  // Calls posted together are answered together; a null reply leaves its
+  // call to the script that answers it.
+  const calls = ['a', 'b', 'c'].map((name) => page.bridge.invoke(`plugin:app|${name}`))
+  page.answer(['3', '4', '5'], [[true, '"A"'], null, [false, '"C"']])
+  assert.equal(await calls[0], 'A')
+  await assert.rejects(calls[2], (error) => error === 'C')
+  assert.equal(page.bridge.callbacks.size, 2, 'the call answered by a script still waits')
   assert.deepEqual(page.warnings, [])
 })
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The "event" module: the page's listen, unlisten, emit and emit_to. Every
-// command runs on the worker pool and works on the run's one listener table,
-// which the shell shares to emit its own events.
+// command runs on the thread that delivers the call and works on the run's
+// one listener table, which the shell shares to emit its own events.
 
 #include "bridge/modules/event/listener_table.h"
 #include "bridge/dispatch/module.h"

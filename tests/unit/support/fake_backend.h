@@ -38,7 +38,8 @@ public:
     std::vector<platform::WindowChange> applied;
 
     std::string const& label() const override { return m_label; }
-    void evaluate_script(std::string const&) override { }
+    std::vector<std::string> evaluated;
+    void evaluate_script(std::string const& script) override { evaluated.push_back(script); }
     std::string first_address() const override { return {}; }
     std::string title() const override { return "Quillet Dev"; }
     platform::Position inner_position() const override { return {}; }
@@ -128,7 +129,23 @@ public:
     std::optional<platform::Monitor> monitor_from_point(double, double) override { return std::nullopt; }
     platform::Position cursor_position() override { return {}; }
     platform::NativeMenus& menus() override { return menus_fake; }
-    void post_to_main(std::function<void()> work) override { work(); }
+    // Work for the main thread runs at once, unless held for run_main_work.
+    bool hold_main_work { false };
+    std::vector<std::function<void()>> main_work;
+    void post_to_main(std::function<void()> work) override
+    {
+        if (hold_main_work)
+            main_work.push_back(std::move(work));
+        else
+            work();
+    }
+    void run_main_work()
+    {
+        auto work = std::move(main_work);
+        main_work.clear();
+        for (auto& task : work)
+            task();
+    }
     void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> work) override
     {
         timed.emplace_back(delay, std::move(work));

@@ -463,14 +463,24 @@ struct ReplyFixture : BridgeFixture {
     using BridgeFixture::BridgeFixture;
     using Replies = std::vector<std::pair<bool, std::string>>;
 
-    Replies post_call(std::string const& text, CallerContext const& context)
+    // `reply_open`: false for a call whose batch has been replied already,
+    // whose replier refuses every answer.
+    Replies post_call(std::string const& text, CallerContext const& context, bool reply_open = true)
     {
         auto replies = std::make_shared<Replies>();
-        bridge->handle_posted_call(context, text, url("https://dev.quillet.norvane-apps.com/?desktop=1"),
-            [replies](platform::CallReply reply) { replies->emplace_back(reply.success, std::move(reply.json_text)); });
+        bridge->handle_posted_call(context, text, url("https://dev.quillet.norvane-apps.com/?desktop=1"), recorder(replies, reply_open));
         return *replies;
     }
     Replies post_call(std::string const& text) { return post_call(text, caller.context()); }
+
+    static PageBridge::PostedCallReply recorder(std::shared_ptr<Replies> replies, bool reply_open = true)
+    {
+        return [replies, reply_open](platform::CallReply& reply) {
+            if (reply_open)
+                replies->emplace_back(reply.success, std::move(reply.json_text));
+            return reply_open;
+        };
+    }
 };
 
 TEST(PageBridgeReplies, AnswersAreRepliesAndBinaryResultsAreParked)
@@ -503,10 +513,22 @@ TEST(PageBridgeReplies, WorkerPoolCommandsReplyFromTheWorker)
     ReplyFixture fixture(probe_grants());
     auto replies = std::make_shared<ReplyFixture::Replies>();
     fixture.bridge->handle_posted_call(fixture.caller.context(), message_text("plugin:probe|worker"),
-        url("https://dev.quillet.norvane-apps.com/?desktop=1"),
-        [replies](platform::CallReply reply) { replies->emplace_back(reply.success, std::move(reply.json_text)); });
+        url("https://dev.quillet.norvane-apps.com/?desktop=1"), ReplyFixture::recorder(replies));
     fixture.bridge->shutdown();
     EXPECT_EQ(*replies, (ReplyFixture::Replies { { true, R"("done")" } }));
+}
+
+// A call posted with others whose common reply went before its answer was
+// ready: the answer comes as a script, as on the message transport.
+TEST(PageBridgeReplies, AnswersTheirReplyRefusesComeAsScripts)
+{
+    ReplyFixture fixture(probe_grants());
+    EXPECT_EQ(fixture.post_call(message_text("plugin:probe|echo", { { "value", { 1, "a" } } }), fixture.caller.context(), false),
+        ReplyFixture::Replies {});
+    EXPECT_EQ(fixture.post_call(message_text("plugin:probe|throws"), fixture.caller.context(), false), ReplyFixture::Replies {});
+    EXPECT_EQ(fixture.caller.page->scripts(),
+        (std::vector<std::string> { R"(window.__CASEMENT_INTERNALS__.runCallback(11, [1,"a"]))",
+            R"(window.__CASEMENT_INTERNALS__.runCallback(22, "library failure"))" }));
 }
 
 } // namespace
