@@ -30,8 +30,6 @@
   const getPrototypeOf = Object.getPrototypeOf
   const createObject = Object.create
   const WeakSetConstructor = WeakSet
-  const weakSetAdd = uncurryThis(WeakSet.prototype.add)
-  const weakSetHas = uncurryThis(WeakSet.prototype.has)
   const ObjectPrototype = Object.prototype
   const Uint8ArrayConstructor = Uint8Array
   const mapForEach = uncurryThis(Map.prototype.forEach)
@@ -99,10 +97,14 @@
   // The records a sender builds for a message itself (the call record, its
   // options): objects without a prototype, known to be plain.
   const plainRecords = new WeakSetConstructor()
+  // Bound to the set: safe from changes to WeakSet.prototype, and cheaper
+  // to call than an uncurried method.
+  const plainRecordsAdd = WeakSet.prototype.add.bind(plainRecords)
+  const plainRecordsHas = WeakSet.prototype.has.bind(plainRecords)
 
   function plainRecord() {
     const record = createObject(null)
-    weakSetAdd(plainRecords, record)
+    plainRecordsAdd(record)
     return record
   }
 
@@ -115,7 +117,7 @@
     return (
       !isArray(value) &&
       getPrototypeOf(value) !== ObjectPrototype &&
-      !weakSetHas(plainRecords, value)
+      !plainRecordsHas(value)
     )
   }
 

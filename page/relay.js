@@ -14,10 +14,12 @@
 //   - "<token> <text>": a call of the top-level document, posted to the
 //     handler __WIRE_relay_call_handler__, whose reply comes back in an
 //     answer event (__WIRE_answer_event__) as [token, reply]. The calls
-//     taken within one task go in one post, [document address, [texts]],
-//     once the task's script has run; its reply is the list of the calls'
-//     replies, handed back in one answer event as [[tokens], [replies]]. A
-//     lone call is posted as [document address, text], as before;
+//     taken within one task go in one post once the task's script has run:
+//     [document address, JSON text of the list of texts, count]. Its reply
+//     is the JSON text of the list of the calls' replies, each [success,
+//     value] or null, handed back in one answer event as [JSON text of the
+//     list of tokens, that text]. A lone call is posted as [document address,
+//     text], as before;
 //   - [token, command, headers, body]: a call that the relay makes as a
 //     custom-scheme request with the key (any document: byte payloads, the
 //     channel-data fetch, the calls of frames, judged by the request's
@@ -62,9 +64,9 @@
       window.dispatchEvent(new CustomEvent(answerEvent, { detail: [token, reply] }));
   };
 
-  const answerAll = (tokens, replies) => {
+  const answerAll = (tokens, repliesText) => {
     if (window.document === thisDocument)
-      window.dispatchEvent(new CustomEvent(answerEvent, { detail: [tokens, replies] }));
+      window.dispatchEvent(new CustomEvent(answerEvent, { detail: [JSON.stringify(tokens), repliesText] }));
   };
 
   const mediaTypeOf = (contentType) => {
@@ -98,35 +100,38 @@
     }).catch((failure) => answer(token, [String(failure && failure.message)]));
   };
 
-  // The calls of the running task: { address, tokens, texts, length }. A
-  // batch holds at most a third of the limit in all, so that its UTF-8 form
-  // stays within the limit the native side allows a post.
+  // The calls of the running task: { address, tokens, texts, encoded,
+  // length }, `encoded` holding each text as a JSON string. A batch's JSON
+  // text holds at most a third of the limit, so that its UTF-8 form stays
+  // within the limit the native side allows a post.
   let batch = null;
   const batchLimit = Math.floor(limit / 3);
   const settled = Promise.resolve();
   const failureReply = (failure) => [false, JSON.stringify(String(failure && failure.message))];
 
   const postBatch = () => {
-    const { address, tokens, texts } = batch;
+    const { address, tokens, texts, encoded } = batch;
     batch = null;
     if (texts.length === 1) {
       postCall([address, texts[0]]).then((reply) => answer(tokens[0], reply),
         (failure) => answer(tokens[0], failureReply(failure)));
       return;
     }
-    postCall([address, texts]).then((replies) => {
-      if (!Array.isArray(replies) || replies.length !== tokens.length)
-        replies = tokens.map(() => null);
-      answerAll(tokens, replies);
-    }, (failure) => answerAll(tokens, tokens.map(() => failureReply(failure))));
+    postCall([address, '[' + encoded.join(',') + ']', tokens.length]).then((replies) => {
+      answerAll(tokens, typeof replies === 'string' ? replies : JSON.stringify(tokens.map(() => null)));
+    }, (failure) => {
+      const refusal = [false, String(failure && failure.message)];
+      answerAll(tokens, JSON.stringify(tokens.map(() => refusal)));
+    });
   };
 
   const queueCall = (token, text) => {
     const address = location.href;
-    if (batch !== null && (batch.address !== address || batch.length + text.length > batchLimit))
+    const encodedText = JSON.stringify(text);
+    if (batch !== null && (batch.address !== address || batch.length + encodedText.length + 1 > batchLimit))
       postBatch();
     if (batch === null) {
-      batch = { address, tokens: [], texts: [], length: 0 };
+      batch = { address, tokens: [], texts: [], encoded: [], length: 2 };
       settled.then(() => {
         if (batch !== null)
           postBatch();
@@ -134,7 +139,8 @@
     }
     batch.tokens.push(token);
     batch.texts.push(text);
-    batch.length += text.length;
+    batch.encoded.push(encodedText);
+    batch.length += encodedText.length + 1;
   };
 
   // A new document that kept its window finds this world's listeners of the
@@ -159,22 +165,35 @@
       if (Array.isArray(detail)) {
         if (detail.length === 4 && typeof detail[0] === 'string' && typeof detail[1] === 'string')
           request(detail[0], detail[1], detail[2], detail[3]);
+        else if (detail.length === 2 && Array.isArray(detail[0]) && Array.isArray(detail[1]))
+          takeAll(detail[0], detail[1]);
         return;
       }
       const space = typeof detail === 'string' ? detail.indexOf(' ') : -1;
       if (space <= 0)
         return;
-      const token = detail.slice(0, space);
-      const text = detail.slice(space + 1);
-      if (!topLevel) {
-        answer(token, [false, JSON.stringify('a frame sends its calls as custom-scheme requests')]);
-        return;
-      }
-      if (text.length > limit) {
-        answer(token, [false, refusal]);
-        return;
-      }
-      queueCall(token, keyed(text));
+      take(detail.slice(0, space), detail.slice(space + 1));
+    }
+  };
+
+  // One call to post: its token and text.
+  const take = (token, text) => {
+    if (!topLevel) {
+      answer(token, [false, JSON.stringify('a frame sends its calls as custom-scheme requests')]);
+      return;
+    }
+    if (text.length > limit) {
+      answer(token, [false, refusal]);
+      return;
+    }
+    queueCall(token, keyed(text));
+  };
+  // The calls of one event: a list of tokens and one of texts (lists that
+  // may have no prototype).
+  const takeAll = (tokens, texts) => {
+    for (let index = 0; index < tokens.length; ++index) {
+      if (typeof tokens[index] === 'string' && typeof texts[index] === 'string')
+        take(tokens[index], texts[index]);
     }
   };
   window.__casementRelay = listeners;

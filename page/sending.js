@@ -81,6 +81,8 @@
   const plainRecord = processIpcMessage.plainRecord
   const stringify = JSON.stringify
   const rejected = Promise.reject.bind(Promise)
+  const settledPromise = Promise.resolve()
+  const setPrototypeOf = Object.setPrototypeOf
   const promiseThen = uncurryThis(Promise.prototype.then)
   const sendRequest = window.fetch.bind(window)
   const HeadersConstructor = Headers
@@ -97,13 +99,15 @@
   const topLevel = window.top === window
   const fillRandom = crypto.getRandomValues.bind(crypto)
   const Uint32ArrayConstructor = Uint32Array
-  const callbackGet = uncurryThis(Map.prototype.get)
-  const callbackSet = uncurryThis(Map.prototype.set)
-  const callbackHas = uncurryThis(Map.prototype.has)
-  const callbackDelete = uncurryThis(Map.prototype.delete)
 
   // Callback id → function. Exposed on the bridge object for inspection.
   const callbacks = new Map()
+  // Its methods, bound to it: as safe from a page's changes to
+  // Map.prototype as uncurryThis, and several times faster to call.
+  const callbackGet = Map.prototype.get.bind(callbacks)
+  const callbackSet = Map.prototype.set.bind(callbacks)
+  const callbackHas = Map.prototype.has.bind(callbacks)
+  const callbackDelete = Map.prototype.delete.bind(callbacks)
 
   // Random ids are drawn a batch at a time: a call takes two, and asking the
   // system for each one costs more than the rest of registering it.
@@ -117,7 +121,7 @@
         nextRandomId = 0
       }
       const id = randomIds[nextRandomId++]
-      if (!callbackHas(callbacks, id)) {
+      if (!callbackHas(id)) {
         return id
       }
     }
@@ -125,9 +129,9 @@
 
   function transformCallback(callback, once = false) {
     const id = unusedCallbackId()
-    callbackSet(callbacks, id, (data) => {
+    callbackSet(id, (data) => {
       if (once) {
-        callbackDelete(callbacks, id)
+        callbackDelete(id)
       }
       return callback && callback(data)
     })
@@ -135,11 +139,11 @@
   }
 
   function unregisterCallback(id) {
-    callbackDelete(callbacks, id)
+    callbackDelete(id)
   }
 
   function runCallback(id, data) {
-    const callback = callbackGet(callbacks, id)
+    const callback = callbackGet(id)
     if (callback) {
       callback(data)
     } else {
@@ -203,16 +207,16 @@
     const cancelEvent = uncurryThis(Event.prototype.preventDefault)
     const parseJson = JSON.parse
     const isArray = Array.isArray
-    const mapGet = uncurryThis(Map.prototype.get)
-    const mapSet = uncurryThis(Map.prototype.set)
-    const mapDelete = uncurryThis(Map.prototype.delete)
-    const mapForEach = uncurryThis(Map.prototype.forEach)
-    const mapClear = uncurryThis(Map.prototype.clear)
     const gone =
       "the page bridge's relay is not in this document (document.open() removes it): the call was not sent"
     // Token → { call, request }, for the calls not answered yet; `request`
     // tells a custom-scheme request made by the relay from a posted call.
     const waiting = new Map()
+    const waitingGet = Map.prototype.get.bind(waiting)
+    const waitingSet = Map.prototype.set.bind(waiting)
+    const waitingDelete = Map.prototype.delete.bind(waiting)
+    const waitingForEach = Map.prototype.forEach.bind(waiting)
+    const waitingClear = Map.prototype.clear.bind(waiting)
     let lastToken = 0
 
     // [status, response kind, media type, body] of a custom-scheme answer
@@ -254,11 +258,11 @@
     }
 
     function settle(token, answer) {
-      const entry = mapGet(waiting, token)
+      const entry = waitingGet(token)
       if (entry === undefined) {
         return
       }
-      mapDelete(waiting, token)
+      waitingDelete(token)
       // Null when the call is answered by a script instead (a binary
       // result, fetched through the custom scheme, or an answer that came
       // after the reply of the calls posted with it) or not at all (as the
@@ -273,9 +277,43 @@
       }
     }
 
+    // The answers of calls posted together: the JSON texts of the list of
+    // their tokens and of the list of their replies, each [success, value]
+    // or null.
+    function settleTogether(tokensText, repliesText) {
+      let tokens
+      let replies
+      let failure
+      try {
+        tokens = parseJson(tokensText)
+        replies = parseJson(repliesText)
+      } catch (error) {
+        failure = error
+      }
+      if (!isArray(tokens)) {
+        return
+      }
+      for (let index = 0; index < tokens.length; index++) {
+        const entry = waitingGet(tokens[index])
+        if (entry === undefined || entry.request) {
+          continue
+        }
+        waitingDelete(tokens[index])
+        if (!isArray(replies)) {
+          runCallback(entry.call.error, failure)
+          continue
+        }
+        const reply = replies[index]
+        if (isArray(reply)) {
+          runCallback(reply[0] === true ? entry.call.callback : entry.call.error, reply[1])
+        }
+      }
+    }
+
     // Cancels every answer event, so that a probe that comes back not
     // cancelled tells that it is gone. An answer is [token, answer], or
-    // [[tokens], [answers]] for the calls that were posted together.
+    // [tokens, replies] (both texts) for the calls that were posted
+    // together.
     function takeAnswer(event) {
       stopEvent(event)
       cancelEvent(event)
@@ -283,33 +321,28 @@
       if (!isArray(detail)) {
         return
       }
-      const tokens = detail[0]
-      if (!isArray(tokens)) {
-        settle(tokens, detail[1])
-        return
-      }
-      const answers = detail[1]
-      if (!isArray(answers)) {
-        return
-      }
-      for (let index = 0; index < tokens.length; index++) {
-        settle(tokens[index], answers[index])
+      if (typeof detail[0] === 'string' && typeof detail[1] === 'string') {
+        settleTogether(detail[0], detail[1])
+      } else {
+        settle(detail[0], detail[1])
       }
     }
     listen(events.answer, takeAnswer, true)
 
     function failWaiting() {
       const stranded = []
-      mapForEach(waiting, (entry) => {
+      waitingForEach((entry) => {
         stranded[stranded.length] = entry.call
       })
-      mapClear(waiting)
+      waitingClear()
       for (let index = 0; index < stranded.length; index++) {
         runCallback(stranded[index].error, gone)
       }
     }
 
-    function send(call, request, detail) {
+    // A probe that comes back not cancelled tells that the answer listener
+    // was erased: it is put back, and the calls that waited for it fail.
+    function checkAnswerListener() {
       const answerListenerErased = dispatch(
         new CustomEventConstructor(events.answer, {
           __proto__: null,
@@ -321,8 +354,12 @@
         failWaiting()
         listen(events.answer, takeAnswer, true)
       }
+    }
+
+    function send(call, request, detail) {
+      checkAnswerListener()
       const token = `${++lastToken}`
-      mapSet(waiting, token, { __proto__: null, call, request })
+      waitingSet(token, { __proto__: null, call, request })
       const taken = !dispatch(
         new CustomEventConstructor(events.call, {
           __proto__: null,
@@ -333,19 +370,66 @@
         })
       )
       if (!taken) {
-        mapDelete(waiting, token)
+        waitingDelete(token)
         runCallback(call.error, gone)
         failWaiting()
       }
     }
 
+    // The calls to post made by the running task, { calls, texts }, handed
+    // to the relay together once the task's script has run: one call event
+    // for them all, [[tokens], [texts]] (a lone call's is "<token> <text>").
+    // Their lists have no prototype, so that filling them runs no setter a
+    // page may have put on Array.prototype.
+    let posts = null
+
+    function sendPosts() {
+      const calls = posts.calls
+      const texts = posts.texts
+      posts = null
+      if (calls.length === 1) {
+        send(calls[0], false, (token) => `${token} ${texts[0]}`)
+        return
+      }
+      checkAnswerListener()
+      const tokens = setPrototypeOf([], null)
+      for (let index = 0; index < calls.length; index++) {
+        const token = `${++lastToken}`
+        tokens[index] = token
+        waitingSet(token, { __proto__: null, call: calls[index], request: false })
+      }
+      const taken = !dispatch(
+        new CustomEventConstructor(events.call, {
+          __proto__: null,
+          bubbles: false,
+          cancelable: true,
+          composed: false,
+          detail: [tokens, texts]
+        })
+      )
+      if (!taken) {
+        for (let index = 0; index < calls.length; index++) {
+          waitingDelete(tokens[index])
+          runCallback(calls[index].error, gone)
+        }
+        failWaiting()
+      }
+    }
+
     return {
-      // A call the relay posts to the message endpoint: "<token> <text>".
+      // A call the relay posts to the message endpoint. Its text is written
+      // now, as the call is made.
       post(call) {
         const text = messageTextOrFailure(call)
-        if (text !== undefined) {
-          send(call, false, (token) => `${token} ${text}`)
+        if (text === undefined) {
+          return
         }
+        if (posts === null) {
+          posts = { __proto__: null, calls: setPrototypeOf([], null), texts: setPrototypeOf([], null) }
+          promiseThen(settledPromise, sendPosts)
+        }
+        posts.calls[posts.calls.length] = call
+        posts.texts[posts.texts.length] = text
       },
       // A call the relay makes as a custom-scheme request:
       // [token, command, headers, body].

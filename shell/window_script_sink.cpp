@@ -26,27 +26,27 @@ bool WindowScriptSink::queue(std::string script, size_t beyond_limit)
             return true;
         m_pending->handover_posted = true;
     }
-    m_backend.post_to_main([&backend = m_backend, label = m_label, current = m_current_document, document = m_document, frame = m_frame,
-                               pending = m_pending] {
-        std::vector<std::string> scripts;
-        std::vector<ByteCharge> charges;
-        {
-            std::lock_guard guard(pending->lock);
-            scripts.swap(pending->scripts);
-            charges.swap(pending->charges);
-            pending->handover_posted = false;
-        }
-        if (current->load() != document)
-            return;
-        auto* window = backend.find_window(label);
-        if (!window)
-            return;
-        auto all = scripts.size() == 1 ? std::move(scripts.front()) : joined_page_scripts(scripts);
-        if (frame == platform::kTopDocument)
-            window->evaluate_script(all);
-        else
-            window->evaluate_script_in_frame(frame, all);
-    });
+    m_backend.post_to_main(
+        [&backend = m_backend, label = m_label, current = m_current_document, document = m_document, frame = m_frame, pending = m_pending] {
+            std::vector<std::string> scripts;
+            std::vector<ByteCharge> charges;
+            {
+                std::lock_guard guard(pending->lock);
+                scripts.swap(pending->scripts);
+                charges.swap(pending->charges);
+                pending->handover_posted = false;
+            }
+            if (current->load() != document)
+                return;
+            auto* window = backend.find_window(label);
+            if (!window)
+                return;
+            auto all = scripts.size() == 1 ? std::move(scripts.front()) : joined_page_scripts(scripts);
+            if (frame == platform::kTopDocument)
+                window->evaluate_script(all);
+            else
+                window->evaluate_script_in_frame(frame, all);
+        });
     return true;
 }
 

@@ -81,16 +81,34 @@ CallReplier GtkCallReply::replier(std::shared_ptr<GtkCallReply> reply)
     };
 }
 
+// One JSON text, [[success, value] or null, ...]: a single string is far
+// cheaper to hand over than a list of values made one by one.
 void GtkCallReply::send_list(std::vector<std::optional<CallReply>> const& answers)
 {
     if (m_sent.exchange(true))
         return;
-    GPtrArray* items = g_ptr_array_new_with_free_func(g_object_unref);
+    size_t size = 2;
     for (auto const& answer : answers)
-        g_ptr_array_add(items, answer ? reply_value(m_context, *answer) : jsc_value_new_null(m_context));
-    JSCValue* list = jsc_value_new_array_from_garray(m_context, items);
-    g_ptr_array_unref(items);
-    return_value(m_reply, list);
+        size += answer ? answer->json_text.size() + 9 : 5;
+    std::string list;
+    list.reserve(size);
+    list += '[';
+    for (size_t index = 0; index < answers.size(); ++index) {
+        if (index > 0)
+            list += ',';
+        auto const& answer = answers[index];
+        if (!answer) {
+            list += "null";
+            continue;
+        }
+        list += answer->success ? "[true," : "[false,";
+        list += answer->json_text;
+        list += ']';
+    }
+    list += ']';
+    GBytes* text = g_bytes_new(list.data(), list.size());
+    return_value(m_reply, jsc_value_new_string_from_bytes(m_context, text));
+    g_bytes_unref(text);
 }
 
 GtkCallReply::Batch::Batch(std::shared_ptr<GtkCallReply> reply, size_t count)

@@ -38,8 +38,9 @@ public:
     // A replier for the shell that sends through this object.
     static CallReplier replier(std::shared_ptr<GtkCallReply>);
 
-    // Calls posted together, `count` of them, share this reply: a list of
-    // their replies in the order posted. Each call's replier fills its
+    // Calls posted together, `count` of them, share this reply: the JSON
+    // text of the list of their replies in the order posted, each [success,
+    // value] or null. Each call's replier fills its
     // place until the batch is closed, on the main thread once every call
     // has been handed to the shell; the list then goes with what it holds
     // (null for the calls not answered yet), and a later answer is refused,

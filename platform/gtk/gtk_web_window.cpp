@@ -9,6 +9,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <nlohmann/json.hpp>
+
 #include <optional>
 #include <string>
 
@@ -147,8 +149,9 @@ struct RelayedText {
 };
 
 // What the relay posts: [document address, text], or [document address,
-// [texts]] for calls posted together (call_batch: the calls' texts, which
-// hold no more than kMaxPageMessageBytes in all, with their key members).
+// JSON text of the list of texts, count] for calls posted together
+// (call_batch: their texts, which hold no more than kMaxPageMessageBytes in
+// all, with their key members).
 struct RelayedPost {
     std::string address;
     RelayedText text;
@@ -156,7 +159,7 @@ struct RelayedPost {
 };
 
 // Null when `value` is no string.
-std::optional<RelayedText> read_relayed_text(JSCValue* value)
+std::optional<RelayedText> read_relayed_text(JSCValue* value, size_t limit = kMaxPageMessageBytes + kRelayKeyMemberBytes)
 {
     if (!jsc_value_is_string(value))
         return std::nullopt;
@@ -166,7 +169,7 @@ std::optional<RelayedText> read_relayed_text(JSCValue* value)
     RelayedText text;
     gsize size = 0;
     auto const* data = static_cast<char const*>(g_bytes_get_data(bytes, &size));
-    if (size > kMaxPageMessageBytes + kRelayKeyMemberBytes)
+    if (size > limit)
         text.too_long = true;
     else
         text.text.assign(data ? data : "", size);
@@ -174,25 +177,27 @@ std::optional<RelayedText> read_relayed_text(JSCValue* value)
     return text;
 }
 
-std::optional<std::vector<RelayedText>> read_relayed_batch(JSCValue* list)
+// The texts of a batch, one JSON text read at once: far cheaper than
+// reading a list through the engine's value API item by item.
+std::optional<std::vector<RelayedText>> read_relayed_batch(JSCValue* list_text, JSCValue* count_value)
 {
-    JSCValue* length_value = jsc_value_object_get_property(list, "length");
-    double length = jsc_value_is_number(length_value) ? jsc_value_to_double(length_value) : 0;
-    g_object_unref(length_value);
-    if (length < 1 || length > static_cast<double>(kMaxPageMessageBytes))
+    if (!jsc_value_is_number(count_value))
+        return std::nullopt;
+    double count = jsc_value_to_double(count_value);
+    if (!(count >= 2) || count > static_cast<double>(kMaxPageMessageBytes))
+        return std::nullopt;
+    auto text = read_relayed_text(list_text, kMaxPageMessageBytes + static_cast<size_t>(count) * kRelayKeyMemberBytes);
+    if (!text || text->too_long)
+        return std::nullopt;
+    auto list = nlohmann::json::parse(text->text, nullptr, false);
+    if (!list.is_array() || list.size() != static_cast<size_t>(count))
         return std::nullopt;
     std::vector<RelayedText> texts;
-    size_t bytes = 0;
-    for (guint index = 0; index < static_cast<guint>(length); ++index) {
-        JSCValue* item = jsc_value_object_get_property_at_index(list, index);
-        auto text = read_relayed_text(item);
-        g_object_unref(item);
-        if (!text)
+    texts.reserve(list.size());
+    for (auto& item : list) {
+        if (!item.is_string())
             return std::nullopt;
-        bytes += text->text.size();
-        if (bytes > kMaxPageMessageBytes + texts.size() * kRelayKeyMemberBytes)
-            return std::nullopt;
-        texts.push_back(std::move(*text));
+        texts.push_back(RelayedText { .text = std::move(item.get_ref<std::string&>()) });
     }
     return texts;
 }
@@ -203,12 +208,13 @@ std::optional<RelayedPost> read_relayed_post(JSCValue* value, bool batch_allowed
         return std::nullopt;
     JSCValue* address = jsc_value_object_get_property_at_index(value, 0);
     JSCValue* content = jsc_value_object_get_property_at_index(value, 1);
+    JSCValue* count = jsc_value_object_get_property_at_index(value, 2);
     std::optional<RelayedPost> post;
     if (jsc_value_is_string(address)) {
         std::optional<RelayedText> text;
         std::optional<std::vector<RelayedText>> batch;
-        if (batch_allowed && jsc_value_is_array(content))
-            batch = read_relayed_batch(content);
+        if (batch_allowed && !jsc_value_is_undefined(count))
+            batch = read_relayed_batch(content, count);
         else
             text = read_relayed_text(content);
         if (text || batch) {
@@ -223,6 +229,7 @@ std::optional<RelayedPost> read_relayed_post(JSCValue* value, bool batch_allowed
     }
     g_object_unref(address);
     g_object_unref(content);
+    g_object_unref(count);
     return post;
 }
 

@@ -177,12 +177,12 @@ test('the relay takes call events before the page and posts the calls of one tas
   assert.equal(pageSawCall.length, 0, 'no listener of the page sees a call')
   assert.equal(page.calls.length, 0, 'posted once the task has run')
   await settle()
-  assert.deepEqual(plain(page.calls.map((call) => call.value)), [[address, cases.map(([text, getsKey]) => (getsKey ? keyed(text) : text))]])
-  page.calls[0].resolve([[true, '"1.0.0"'], [false, '"refused"'], null, null, null, null])
+  const texts = cases.map(([text, getsKey]) => (getsKey ? keyed(text) : text))
+  assert.deepEqual(plain(page.calls.map((call) => call.value)), [[address, JSON.stringify(texts), 6]])
+  const replies = '[[true,"1.0.0"],[false,"refused"],null,null,null,null]'
+  page.calls[0].resolve(replies)
   await settle()
-  assert.deepEqual(plain(answers.map((event) => event.detail)), [
-    [['1', '2', '3', '4', '5', '6'], [[true, '"1.0.0"'], [false, '"refused"'], null, null, null, null]]
-  ])
+  assert.deepEqual(plain(answers.map((event) => event.detail)), [['["1","2","3","4","5","6"]', replies]])
 
   // A lone call goes by itself; a post that fails answers every call of it.
   page.window.dispatchEvent(page.event(wire.call_event, '7 {"a":1}'))
@@ -190,13 +190,16 @@ test('the relay takes call events before the page and posts the calls of one tas
   page.window.dispatchEvent(page.event(wire.call_event, '8 {"a":1}'))
   page.window.dispatchEvent(page.event(wire.call_event, '9 {"a":1}'))
   await settle()
-  assert.deepEqual(plain(page.calls.slice(1).map((call) => call.value)), [[address, keyed('{"a":1}')], [address, [keyed('{"a":1}'), keyed('{"a":1}')]]])
+  assert.deepEqual(plain(page.calls.slice(1).map((call) => call.value)), [
+    [address, keyed('{"a":1}')],
+    [address, JSON.stringify([keyed('{"a":1}'), keyed('{"a":1}')]), 2]
+  ])
   page.calls[1].resolve([true, 'null'])
   page.calls[2].reject(new Error('the web view is gone'))
   await settle()
   assert.deepEqual(plain(answers.slice(1).map((event) => event.detail)), [
     ['7', [true, 'null']],
-    [['8', '9'], [[false, '"the web view is gone"'], [false, '"the web view is gone"']]]
+    ['["8","9"]', '[[false,"the web view is gone"],[false,"the web view is gone"]]']
   ])
 })
 

@@ -67,9 +67,10 @@ function callOf(page, index) {
   return { token: detail.slice(0, space), message: JSON.parse(detail.slice(space + 1)) }
 }
 
-test('a call goes to the relay as its token and message, and settles from the reply', async () => {
+test('a call goes to the relay as its token and message, and settles from the reply; the calls of one task go together', async () => {
   const page = createRelayedPage({ randomValues: [41, 42, 43, 44] })
   const call = page.bridge.invoke('plugin:app|version', { a: 1 }, { headers: { 'X-A': 'b' } })
+  await settle()
   assert.equal(page.requests.length, 0, 'no custom-scheme request')
   assert.equal(page.posted.length, 0, 'nothing through window.ipc.postMessage')
   assert.deepEqual(callOf(page, 0), {
@@ -87,6 +88,7 @@ test('a call goes to the relay as its token and message, and settles from the re
   assert.equal(page.bridge.callbacks.size, 0)
 
   const failing = page.bridge.invoke('plugin:app|name')
+  await settle()
   assert.equal(callOf(page, 1).token, '2')
   page.answer('2', [false, '"Command plugin:app|name not allowed by ACL"'])
   await assert.rejects(failing, (error) => error === 'Command plugin:app|name not allowed by ACL')
@@ -94,7 +96,12 @@ test('a call goes to the relay as its token and message, and settles from the re
   // Calls posted together are answered together; a null reply leaves its
   // call to the script that answers it.
   const calls = ['a', 'b', 'c'].map((name) => page.bridge.invoke(`plugin:app|${name}`))
-  page.answer(['3', '4', '5'], [[true, '"A"'], null, [false, '"C"']])
+  await settle()
+  // One call event for the three: [[tokens], [texts]].
+  const [tokens, texts] = page.calls[2]
+  assert.deepEqual(Array.prototype.slice.call(tokens), ['3', '4', '5'])
+  assert.deepEqual(Array.prototype.slice.call(texts).map((text) => JSON.parse(text).cmd), ['plugin:app|a', 'plugin:app|b', 'plugin:app|c'])
+  page.answer('["3","4","5"]', '[[true,"A"],null,[false,"C"]]')
   assert.equal(await calls[0], 'A')
   await assert.rejects(calls[2], (error) => error === 'C')
   assert.equal(page.bridge.callbacks.size, 2, 'the call answered by a script still waits')
@@ -103,13 +110,14 @@ test('a call goes to the relay as its token and message, and settles from the re
 
 // A call goes one way: the sending script keeps the callbacks its answers
 // settle, so it needs nothing of the scripts that start calls.
-test('the sending script alone carries a call and settles it from the reply', () => {
+test('the sending script alone carries a call and settles it from the reply', async () => {
   const page = createRelayedPage({ randomValues: [51, 52], parts: ['marker_and_bridge', 'sending_replies'] })
   const seen = []
   const callback = page.bridge.transformCallback((data) => seen.push(['ok', data]), true)
   const error = page.bridge.transformCallback((data) => seen.push(['error', data]), true)
   assert.deepEqual([callback, error], [51, 52])
   page.bridge.postMessage({ cmd: 'plugin:window|inner_size', callback, error, payload: { label: 'main' } })
+  await settle()
   assert.equal(callOf(page, 0).token, '1')
   page.answer('1', [true, '{"width":800,"height":600}'])
   assert.deepEqual(JSON.parse(JSON.stringify(seen)), [['ok', { width: 800, height: 600 }]])
@@ -122,6 +130,7 @@ test('a null reply, an unknown token or a malformed answer settles nothing; a ba
   for (let index = 0; index < 2; index++) {
     page.bridge.invoke('plugin:app|version').then((value) => outcomes.push(['ok', value]), (error) => outcomes.push(['error', error]))
   }
+  await settle()
   page.answer('1', null)
   page.answer('7', [true, '"forged"'])
   page.window.dispatchEvent(new CustomEvent('casement-ipc-answer', { detail: 'not a list' }))
@@ -186,6 +195,7 @@ test('a request answered as a wrong key settles nothing; a failed one goes to th
 test('a call whose relay was erased fails at once, and so does every call still waiting', async () => {
   const page = createRelayedPage()
   const waiting = page.bridge.invoke('plugin:app|version')
+  await settle()
   page.eraseListeners()
   const seen = []
   page.window.addEventListener('casement-ipc-call', (event) => seen.push(event.detail))
@@ -203,6 +213,7 @@ test('a document whose relay has not run yet sends to it all the same; one witho
   const late = createRelayedPage({ relay: false })
   late.window.addEventListener('casement-ipc-call', late.relayListener, true)
   late.bridge.invoke('plugin:app|version')
+  await settle()
   assert.equal(late.calls.length, 1)
 
   const page = createRelayedPage({ relay: false })
@@ -218,12 +229,15 @@ test('a document whose relay has not run yet sends to it all the same; one witho
 test('an erased answer listener is put back, and the calls that waited for it fail', async () => {
   const page = createRelayedPage()
   const waiting = page.bridge.invoke('plugin:app|version')
+  await settle()
   page.eraseListeners()
   // The relay comes back with the next document element; this script's
   // closure stays.
   page.window.addEventListener('casement-ipc-call', page.relayListener, true)
   const next = page.bridge.invoke('plugin:app|name')
-  await assert.rejects(waiting, (error) => error === "the page bridge's relay is not in this document (document.open() removes it): the call was not sent")
+  const waitingFails = assert.rejects(waiting, (error) => error === "the page bridge's relay is not in this document (document.open() removes it): the call was not sent")
+  await settle()
+  await waitingFails
   assert.equal(callOf(page, 1).token, '2')
   page.answer('2', [true, '"Quillet"'])
   assert.equal(await next, 'Quillet')

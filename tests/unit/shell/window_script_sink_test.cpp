@@ -27,7 +27,8 @@ TEST(WindowScriptSink, ScriptsQueuedWithinOneTurnGoAsOne)
     EXPECT_EQ(fixture.backend.main_work.size(), 1u);
     EXPECT_EQ(fixture.budget->used("main"), 9u);
     fixture.backend.run_main_work();
-    EXPECT_EQ(fixture.evaluated(), (std::vector<std::string> { "try {\na()\n} catch (_) {}\ntry {\nb()\n} catch (_) {}\ntry {\nc()\n} catch (_) {}\n" }));
+    EXPECT_EQ(fixture.evaluated(),
+        (std::vector<std::string> { "try {\na()\n} catch (_) {}\ntry {\nb()\n} catch (_) {}\ntry {\nc()\n} catch (_) {}\n" }));
     EXPECT_EQ(fixture.budget->used("main"), 0u);
 
     EXPECT_TRUE(fixture.sink.evaluate_script("d()"));
