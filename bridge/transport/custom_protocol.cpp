@@ -41,8 +41,9 @@ std::string_view string_view_of(RawBytes const& bytes)
     return { reinterpret_cast<char const*>(bytes.data()), bytes.size() };
 }
 
-// The headers decoding reads, found in one pass over the request's headers
-// (cheaper than a lookup each: most names share long prefixes).
+// The headers decoding reads, found in one pass over the request's headers.
+// The five names differ in length, so each header is compared with at most
+// one of them.
 struct DecodingHeaders {
     std::string const* content_type { nullptr };
     std::string const* invoke_key { nullptr };
@@ -52,17 +53,31 @@ struct DecodingHeaders {
 
     explicit DecodingHeaders(HeaderMap const& headers)
     {
+        static_assert(kInvokeKeyHeader.size() == 19 && kCallbackHeader.size() == 17 && kErrorCallbackHeader.size() == 14);
         for (auto const& [name, value] : headers) {
-            if (header_names_equal(name, "Content-Type"))
-                content_type = &value;
-            else if (header_names_equal(name, kInvokeKeyHeader))
-                invoke_key = &value;
-            else if (header_names_equal(name, "Origin"))
-                origin = &value;
-            else if (header_names_equal(name, kCallbackHeader))
-                callback = &value;
-            else if (header_names_equal(name, kErrorCallbackHeader))
-                error_callback = &value;
+            auto read = [&](std::string const*& slot, std::string_view wanted) {
+                if (header_names_equal(name, wanted))
+                    slot = &value;
+            };
+            switch (name.size()) {
+            case 6:
+                read(origin, "Origin");
+                break;
+            case 12:
+                read(content_type, "Content-Type");
+                break;
+            case 14:
+                read(error_callback, kErrorCallbackHeader);
+                break;
+            case 17:
+                read(callback, kCallbackHeader);
+                break;
+            case 19:
+                read(invoke_key, kInvokeKeyHeader);
+                break;
+            default:
+                break;
+            }
         }
     }
 };
