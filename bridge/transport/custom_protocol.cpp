@@ -182,7 +182,7 @@ ErrorOr<InvocationRequest> decode_custom_protocol_request(ProtocolRequest&& prot
     auto origin = origins ? origins->parse(*headers.origin) : Url::parse(*headers.origin);
     if (origin.is_error())
         return Error::invalid_input("Origin header is not a valid URL");
-    request.requesting_address = origin.release_value();
+    request.requesting_address = std::move(origin.value());
 
     request.callback = TRY(callback_header(headers.callback, kCallbackHeader, "callback"));
     request.error = TRY(callback_header(headers.error_callback, kErrorCallbackHeader, "error"));
