@@ -36,6 +36,13 @@ std::string_view trim_whitespace(std::string_view text)
     return text;
 }
 
+// Media type names compare without regard to ASCII letter case; the page
+// sends them as written here, which the exact comparison settles at once.
+bool same_type(std::string_view a, std::string_view b)
+{
+    return a == b || equals_ignoring_ascii_case(a, b);
+}
+
 std::string_view string_view_of(RawBytes const& bytes)
 {
     return { reinterpret_cast<char const*>(bytes.data()), bytes.size() };
@@ -109,7 +116,7 @@ ErrorOr<std::string_view> content_type(std::string const* header)
         return kOctetStream;
     std::string_view value = trim_whitespace(*header);
     // The two types the page sends need no parsing.
-    if (equals_ignoring_ascii_case(value, kJson) || equals_ignoring_ascii_case(value, kOctetStream))
+    if (same_type(value, kJson) || same_type(value, kOctetStream))
         return value;
     if (MediaType::parse(value).is_error())
         return Error::invalid_input("unknown content type");
@@ -120,9 +127,9 @@ ErrorOr<std::string_view> content_type(std::string const* header)
 // is neither accepted type.
 ErrorOr<InvocationBody> body_of(std::string_view type, RawBytes&& body)
 {
-    if (equals_ignoring_ascii_case(type, kOctetStream))
+    if (same_type(type, kOctetStream))
         return InvocationBody(std::move(body));
-    if (equals_ignoring_ascii_case(type, kJson)) {
+    if (same_type(type, kJson)) {
         // An empty body, and the payload of a call without arguments.
         if (body.empty() || string_view_of(body) == "{}")
             return InvocationBody(nlohmann::json::object());
