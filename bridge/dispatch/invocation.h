@@ -109,11 +109,11 @@ private:
     };
     template<typename Function> struct Holder final : Callable {
         explicit Holder(Function function)
-            : function(std::move(function))
+            : run(std::move(function))
         {
         }
-        void call(InvocationResult result) override { function(std::move(result)); }
-        Function function;
+        void call(InvocationResult result) override { run(std::move(result)); }
+        Function run;
     };
 
     std::shared_ptr<Callable> m_function;
