@@ -152,7 +152,10 @@ TEST(AccessCheck, AnswersEachCallAsAFreshCheckWouldAfterAnyOther)
     for (auto const& first : calls) {
         for (auto const& second : calls) {
             AccessCheck check(compiled_in_guard());
-            check.check(parse_command_key(first.key), first.window, first.web_view, origin_of(first));
+            auto before = check.check(parse_command_key(first.key), first.window, first.web_view, origin_of(first));
+            EXPECT_EQ(summary(before),
+                summary(
+                    AccessCheck(compiled_in_guard()).check(parse_command_key(first.key), first.window, first.web_view, origin_of(first))));
             auto again = check.check(parse_command_key(second.key), second.window, second.web_view, origin_of(second));
             AccessCheck fresh(compiled_in_guard());
             auto expected = fresh.check(parse_command_key(second.key), second.window, second.web_view, origin_of(second));
