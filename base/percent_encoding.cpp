@@ -85,16 +85,22 @@ std::string percent_encode(std::string_view bytes, PercentEncodeSet set, SpaceEn
 
 std::string percent_decode(std::string_view text)
 {
-    std::string output;
-    output.reserve(text.size());
+    // Decoding only shortens the text: write into room for all of it, then
+    // cut to what was written.
+    std::string output(text.size(), '\0');
+    char* out = output.data();
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex_digit_value(text[i + 1]) >= 0 && hex_digit_value(text[i + 2]) >= 0) {
-            output += static_cast<char>(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2]));
+        int high = 0;
+        int low = 0;
+        if (text[i] == '%' && i + 2 < text.size() && (high = hex_digit_value(text[i + 1])) >= 0
+            && (low = hex_digit_value(text[i + 2])) >= 0) {
+            *out++ = static_cast<char>(high * 16 + low);
             i += 2;
         } else {
-            output += text[i];
+            *out++ = text[i];
         }
     }
+    output.resize(static_cast<size_t>(out - output.data()));
     return output;
 }
 

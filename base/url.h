@@ -28,7 +28,9 @@ public:
     std::string const& username() const { return m_username; }
     std::string const& password() const { return m_password; }
     std::string host() const; // hostname plus ":" port when a port is set
-    std::string hostname() const;
+    // The serialised host, or an empty text when there is none; held by the
+    // address, so reading it costs no copy.
+    std::string const& hostname() const;
     std::string port() const; // "" when absent or the scheme's default
     std::string pathname() const;
     std::string search() const; // "" or "?" + query

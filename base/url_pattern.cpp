@@ -121,7 +121,7 @@ bool UrlPattern::test(Url const& url) const
     return passes(Component::Protocol, [&]() -> std::string const& { return url.scheme(); })
         && passes(Component::Username, [&]() -> std::string const& { return url.username(); })
         && passes(Component::Password, [&]() -> std::string const& { return url.password(); })
-        && passes(Component::Hostname, [&] { return url.hostname(); })
+        && passes(Component::Hostname, [&]() -> std::string const& { return url.hostname(); })
         && passes(Component::Port,
             [&] {
                 // At most five digits: no allocation.

@@ -54,6 +54,11 @@ size_t well_formed_length(std::string_view bytes, size_t* valid_prefix)
 
 bool is_valid_utf8(std::string_view bytes)
 {
+    // Most texts are ASCII throughout: pass over that run without decoding.
+    size_t ascii = 0;
+    while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80)
+        ++ascii;
+    bytes.remove_prefix(ascii);
     while (!bytes.empty()) {
         size_t valid_prefix = 0;
         size_t length = well_formed_length(bytes, &valid_prefix);

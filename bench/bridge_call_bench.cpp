@@ -4,6 +4,7 @@
 // request is copied into the bridge on every iteration, as the shell hands
 // over a fresh one per call.
 
+#include "base/percent_encoding.h"
 #include "bridge/transport/custom_protocol.h"
 #include "bridge/transport/invocation_key.h"
 #include "bridge/modules/app/app_module.h"
@@ -17,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <string_view>
 
 using namespace casement;
 
@@ -108,8 +111,9 @@ void custom_protocol_call_to_app_version(benchmark::State& state)
 BENCHMARK(custom_protocol_call_to_app_version);
 
 // The bare twin: a handler that takes the same request as the shell does (a
-// fresh copy) and answers it with the same headers and body, with no
-// decoding, checks or dispatch.
+// fresh copy), does what any handler of it must (reads the command from the
+// address and the body as its content type says) and answers with the same
+// headers and body, with no origin, key or access checks and no dispatch.
 void bare_answer_to_the_same_request(benchmark::State& state)
 {
     Setup setup;
@@ -118,8 +122,14 @@ void bare_answer_to_the_same_request(benchmark::State& state)
     for (auto _ : state) {
         ProtocolRequest request = setup.request;
         benchmark::DoNotOptimize(request);
+        std::string_view path = request.path;
+        std::string command = percent_decode(path.substr(path.empty() ? 0 : 1));
+        auto type = request.headers.find("Content-Type");
+        std::string_view body(reinterpret_cast<char const*>(request.body.data()), request.body.size());
+        bool known = command == "plugin:app|version" && type != request.headers.end() && type->second == "application/json"
+            && (body.empty() || body == "{}");
         ProtocolResponse response;
-        response.status = 200;
+        response.status = known ? 200 : 404;
         response.headers = {
             { "Access-Control-Allow-Origin", "*" },
             { "Access-Control-Expose-Headers", "Casement-Response" },

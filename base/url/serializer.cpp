@@ -98,9 +98,10 @@ std::string Url::host() const
 }
 
 // https://url.spec.whatwg.org/#dom-url-hostname
-std::string Url::hostname() const
+std::string const& Url::hostname() const
 {
-    return m_host.value_or(std::string());
+    static std::string const no_host;
+    return m_host ? *m_host : no_host;
 }
 
 // https://url.spec.whatwg.org/#dom-url-port

@@ -16,6 +16,7 @@
 #include "context/grants/granted_calls.h"
 #include "context/grants/origin_class.h"
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +38,26 @@ public:
     static std::string refusal_message(std::string_view command_key);
 
 private:
+    ErrorOr<std::optional<GrantedCalls>> decide(
+        CommandAddress const& address, std::string_view window_label, std::string_view web_view_label, OriginClass const& origin) const;
+
     GrantTableGuard const& m_grants;
+
+    // The last decision and what it was made for. A page makes the same call
+    // from the same place again and again, and the grant table never
+    // changes, so the grants need not be matched again. One entry, kept only
+    // for short keys and labels: it holds little whatever the page sends.
+    struct LastDecision {
+        std::string command_key;
+        bool module_key { false };
+        std::string window_label;
+        std::string web_view_label;
+        std::optional<Url> remote_address;
+        bool allowed { false };
+        std::optional<GrantedCalls> granted;
+    };
+    mutable std::mutex m_last_lock;
+    mutable std::optional<LastDecision> m_last;
 };
 
 } // namespace casement

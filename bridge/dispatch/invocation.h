@@ -10,6 +10,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -83,23 +85,38 @@ private:
 };
 
 // Answers one call, at most once, from any thread. Dropping it unanswered is
-// allowed (a call with a wrong invocation key is never answered).
+// allowed (a call with a wrong invocation key is never answered). Copies share
+// the one answering function, held with its captures in a single allocation.
 class Answerer {
 public:
-    using Function = std::function<void(InvocationResult)>;
+    template<typename Function>
+    requires std::is_invocable_v<Function&, InvocationResult>
     explicit Answerer(Function function)
-        : m_function(std::make_shared<Function>(std::move(function)))
+        : m_function(std::make_shared<Holder<Function>>(std::move(function)))
     {
     }
     void answer(InvocationResult result)
     {
         if (auto function = std::exchange(m_function, nullptr))
-            (*function)(std::move(result));
+            function->call(std::move(result));
     }
     bool answered() const { return m_function == nullptr; }
 
 private:
-    std::shared_ptr<Function> m_function;
+    struct Callable {
+        virtual ~Callable() = default;
+        virtual void call(InvocationResult) = 0;
+    };
+    template<typename Function> struct Holder final : Callable {
+        explicit Holder(Function function)
+            : run(std::move(function))
+        {
+        }
+        void call(InvocationResult result) override { run(std::move(result)); }
+        Function run;
+    };
+
+    std::shared_ptr<Callable> m_function;
 };
 
 } // namespace casement

@@ -36,13 +36,21 @@ std::string_view trim_whitespace(std::string_view text)
     return text;
 }
 
+// Media type names compare without regard to ASCII letter case; the page
+// sends them as written here, which the exact comparison settles at once.
+bool same_type(std::string_view a, std::string_view b)
+{
+    return a == b || equals_ignoring_ascii_case(a, b);
+}
+
 std::string_view string_view_of(RawBytes const& bytes)
 {
     return { reinterpret_cast<char const*>(bytes.data()), bytes.size() };
 }
 
-// The headers decoding reads, found in one pass over the request's headers
-// (cheaper than a lookup each: most names share long prefixes).
+// The headers decoding reads, found in one pass over the request's headers.
+// The five names differ in length, so each header is compared with at most
+// one of them.
 struct DecodingHeaders {
     std::string const* content_type { nullptr };
     std::string const* invoke_key { nullptr };
@@ -52,17 +60,31 @@ struct DecodingHeaders {
 
     explicit DecodingHeaders(HeaderMap const& headers)
     {
+        static_assert(kInvokeKeyHeader.size() == 19 && kCallbackHeader.size() == 17 && kErrorCallbackHeader.size() == 14);
         for (auto const& [name, value] : headers) {
-            if (header_names_equal(name, "Content-Type"))
-                content_type = &value;
-            else if (header_names_equal(name, kInvokeKeyHeader))
-                invoke_key = &value;
-            else if (header_names_equal(name, "Origin"))
-                origin = &value;
-            else if (header_names_equal(name, kCallbackHeader))
-                callback = &value;
-            else if (header_names_equal(name, kErrorCallbackHeader))
-                error_callback = &value;
+            auto read = [&](std::string const*& slot, std::string_view wanted) {
+                if (header_names_equal(name, wanted))
+                    slot = &value;
+            };
+            switch (name.size()) {
+            case 6:
+                read(origin, "Origin");
+                break;
+            case 12:
+                read(content_type, "Content-Type");
+                break;
+            case 14:
+                read(error_callback, kErrorCallbackHeader);
+                break;
+            case 17:
+                read(callback, kCallbackHeader);
+                break;
+            case 19:
+                read(invoke_key, kInvokeKeyHeader);
+                break;
+            default:
+                break;
+            }
         }
     }
 };
@@ -94,7 +116,7 @@ ErrorOr<std::string_view> content_type(std::string const* header)
         return kOctetStream;
     std::string_view value = trim_whitespace(*header);
     // The two types the page sends need no parsing.
-    if (equals_ignoring_ascii_case(value, kJson) || equals_ignoring_ascii_case(value, kOctetStream))
+    if (same_type(value, kJson) || same_type(value, kOctetStream))
         return value;
     if (MediaType::parse(value).is_error())
         return Error::invalid_input("unknown content type");
@@ -105,9 +127,9 @@ ErrorOr<std::string_view> content_type(std::string const* header)
 // is neither accepted type.
 ErrorOr<InvocationBody> body_of(std::string_view type, RawBytes&& body)
 {
-    if (equals_ignoring_ascii_case(type, kOctetStream))
+    if (same_type(type, kOctetStream))
         return InvocationBody(std::move(body));
-    if (equals_ignoring_ascii_case(type, kJson)) {
+    if (same_type(type, kJson)) {
         // An empty body, and the payload of a call without arguments.
         if (body.empty() || string_view_of(body) == "{}")
             return InvocationBody(nlohmann::json::object());
@@ -167,7 +189,7 @@ ErrorOr<InvocationRequest> decode_custom_protocol_request(ProtocolRequest&& prot
     auto origin = origins ? origins->parse(*headers.origin) : Url::parse(*headers.origin);
     if (origin.is_error())
         return Error::invalid_input("Origin header is not a valid URL");
-    request.requesting_address = origin.release_value();
+    request.requesting_address = std::move(origin.value());
 
     request.callback = TRY(callback_header(headers.callback, kCallbackHeader, "callback"));
     request.error = TRY(callback_header(headers.error_callback, kErrorCallbackHeader, "error"));

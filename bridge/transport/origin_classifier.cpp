@@ -44,7 +44,7 @@ ErrorOr<OriginClassifier> OriginClassifier::create(
 
 bool OriginClassifier::is_local(Url const& address) const
 {
-    std::string host = address.hostname();
+    std::string const& host = address.hostname();
     if (is_http_or_https(address) && !m_local_http_host.empty()) {
         if (host == m_local_http_host)
             return true;

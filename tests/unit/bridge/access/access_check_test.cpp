@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 using namespace casement;
@@ -113,4 +114,59 @@ TEST(AccessCheck, JudgesTheAddressTheBridgeParsed)
     auto refused = check.check(address, "main", "main", OriginClass::local());
     ASSERT_TRUE(refused.is_error());
     EXPECT_EQ(refused.error().message(), "Command greet not allowed by ACL");
+}
+
+// One check answers a call as a fresh one would, whichever call it answered
+// before: each ordered pair of calls, on one check, against a fresh check.
+TEST(AccessCheck, AnswersEachCallAsAFreshCheckWouldAfterAnyOther)
+{
+    struct Call {
+        std::string key;
+        std::string window;
+        std::string web_view;
+        std::optional<std::string> remote_address; // none: a local page
+    };
+    std::string const long_label(300, 'm');
+    Call const calls[] = {
+        { "plugin:app|version", "main", "main", "https://dev.quillet.norvane-apps.com/lists?desktop=1" },
+        { "plugin:app|version", "main", "main", "https://dev.quillet.norvane-apps.com/lists?desktop=2" },
+        { "plugin:app|version", "main", "main", "https://evil.example/" },
+        { "plugin:app|version", "main", "main", "http://dev.quillet.norvane-apps.com/" },
+        { "plugin:app|version", "main", "main", std::nullopt },
+        { "plugin:app|version", "settings", "main", std::nullopt },
+        { "plugin:app|version", "main", "settings", std::nullopt },
+        { "plugin:app|version", long_label, long_label, std::nullopt },
+        { "plugin:window|title", "main", "main", std::nullopt },
+        { "plugin:window|set_title", "main", "main", "https://dev.quillet.norvane-apps.com/" },
+        { "plugin:opener|open_url", "main", "main", std::nullopt },
+        { "greet", "main", "main", std::nullopt },
+        { "greet", "main", "main", "https://dev.quillet.norvane-apps.com/" },
+    };
+    auto origin_of
+        = [](Call const& call) { return call.remote_address ? OriginClass::remote(url(*call.remote_address)) : OriginClass::local(); };
+    auto summary = [](ErrorOr<std::optional<GrantedCalls>> const& decision) {
+        if (decision.is_error())
+            return decision.error().message();
+        return "granted " + std::to_string(decision.value() ? decision.value()->size() : 0);
+    };
+    for (auto const& first : calls) {
+        for (auto const& second : calls) {
+            AccessCheck check(compiled_in_guard());
+            auto before = check.check(parse_command_key(first.key), first.window, first.web_view, origin_of(first));
+            EXPECT_EQ(summary(before),
+                summary(
+                    AccessCheck(compiled_in_guard()).check(parse_command_key(first.key), first.window, first.web_view, origin_of(first))));
+            auto again = check.check(parse_command_key(second.key), second.window, second.web_view, origin_of(second));
+            AccessCheck fresh(compiled_in_guard());
+            auto expected = fresh.check(parse_command_key(second.key), second.window, second.web_view, origin_of(second));
+            EXPECT_EQ(summary(again), summary(expected)) << first.key << " then " << second.key;
+        }
+    }
+    // The same call twice, and an address's kind changed under the same key.
+    AccessCheck check(compiled_in_guard());
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(summary(check.check(parse_command_key("greet"), "main", "main", OriginClass::local())), "granted 0");
+    CommandAddress address = parse_command_key("greet");
+    address.is_module_key = true;
+    EXPECT_EQ(summary(check.check(address, "main", "main", OriginClass::local())), "Command greet not allowed by ACL");
 }
