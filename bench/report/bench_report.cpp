@@ -136,6 +136,46 @@ std::string bare_binary_result(int width, int height)
         "", "() => fetch('ipc://localhost/bytes/" + std::to_string(bytes) + "').then((response) => response.arrayBuffer())", bytes, 8);
 }
 
+// Candidate byte carriers, in the bare window: a script message's reply
+// (raw_scheme_page.cpp's byte carriers) that carries `bytes` bytes as text,
+// `form` "base64" or "latin1" (one code unit a byte), straight from the
+// page's world ("direct") or through the isolated-world relay ("relayed"),
+// turned into an ArrayBuffer by the page (or, with `relay_decodes`, by the
+// relay, whose ArrayBuffer the page gets as a copy of its own). The reply
+// cannot carry the bytes as bytes: an ArrayBuffer comes as an empty object,
+// a typed array as a plain object with one member a byte. The first read's
+// bytes are checked before the clock starts.
+std::string reply_binary_result(std::string const& form, bool relayed, bool relay_decodes, size_t bytes)
+{
+    auto const message = "'" + form + " " + std::to_string(bytes) + "'";
+    std::string setup = "const decode = {\n"
+                        "  base64: (text) => Uint8Array.fromBase64(text).buffer,\n"
+                        "  latin1: (text) => { const bytes = new Uint8Array(text.length);\n"
+                        "    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);\n"
+                        "    return bytes.buffer; },\n"
+                        "}['"
+        + form + "'];\n";
+    if (relayed) {
+        setup += "const pending = new Map(); let next = 0;\n"
+                 "window.addEventListener('bench-bytes-answer', (event) => {\n"
+                 "  const [id, reply] = event.detail; const resolve = pending.get(id); pending.delete(id); resolve(reply);\n"
+                 "});\n"
+                 "const post = (text) => new Promise((resolve) => { const id = ++next; pending.set(id, resolve);\n"
+                 "  window.dispatchEvent(new CustomEvent('bench-bytes', { detail: [id, text, "
+            + std::string(relay_decodes ? "'decode'" : "''") + "] })); });\n";
+    } else {
+        setup += "const post = (text) => window.webkit.messageHandlers.bareBytes.postMessage(text);\n";
+    }
+    std::string read = relay_decodes ? "() => post(" + message + ").then((reply) => reply[1])"
+                                     : "() => post(" + message + ").then((reply) => decode(reply[1]))";
+    setup += "{\n  const first = new Uint8Array(await (" + read
+        + ")());\n"
+          "  for (let i = 0; i < first.length; ++i)\n"
+          "    if (first[i] !== ((i * 7 + 1) & 255)) throw new Error('byte ' + i + ' is ' + first[i]);\n"
+          "}";
+    return throughput(setup, read, bytes, bytes > (size_t { 1 } << 20) ? 4 : 8);
+}
+
 // Events per second from the page to its own listener, 10,000 emitted at
 // once: through the shell's event commands, or the page's own postMessage.
 // Each event must arrive once and in the order it was emitted.
@@ -344,6 +384,20 @@ int main(int argc, char** argv)
         // 15.9 MiB: the largest image whose pixels, written as a JSON array of
         // zeros ("0," a byte), still fit a 32 MiB request.
         { "binary_16mib_mb_per_s", measuring_page(shell_binary_result(2048, 2040)), measuring_page(bare_binary_result(2048, 2040)) },
+        { "reply_base64_direct_1mib_mb_per_s", measuring_page(reply_binary_result("base64", false, false, 1048576)),
+            measuring_page(bare_binary_result(512, 512)), true },
+        { "reply_base64_direct_16mib_mb_per_s", measuring_page(reply_binary_result("base64", false, false, 16711680)),
+            measuring_page(bare_binary_result(2048, 2040)), true },
+        { "reply_base64_relayed_1mib_mb_per_s", measuring_page(reply_binary_result("base64", true, false, 1048576)),
+            measuring_page(bare_binary_result(512, 512)), true },
+        { "reply_base64_relayed_16mib_mb_per_s", measuring_page(reply_binary_result("base64", true, false, 16711680)),
+            measuring_page(bare_binary_result(2048, 2040)), true },
+        { "reply_base64_relay_decodes_16mib_mb_per_s", measuring_page(reply_binary_result("base64", true, true, 16711680)),
+            measuring_page(bare_binary_result(2048, 2040)), true },
+        { "reply_latin1_relayed_1mib_mb_per_s", measuring_page(reply_binary_result("latin1", true, false, 1048576)),
+            measuring_page(bare_binary_result(512, 512)), true },
+        { "reply_latin1_relayed_16mib_mb_per_s", measuring_page(reply_binary_result("latin1", true, false, 16711680)),
+            measuring_page(bare_binary_result(2048, 2040)), true },
         { "reply_direct_round_trip_us", measuring_page(round_trip(direct_reply_call)), measuring_page(round_trip(bare_call)), true },
         { "reply_relayed_round_trip_us", measuring_page(round_trip(relayed_reply_call)), measuring_page(round_trip(bare_call)), true },
         { "reply_relayed_concurrent_10000_ms", measuring_page(concurrent(relayed_reply_call)), measuring_page(concurrent(bare_call)),

@@ -10,8 +10,14 @@ namespace casement::platform {
 
 namespace {
 
-// [success, JSON text]. Replies carry strings, but not ArrayBuffers, which
-// reach the page as empty objects: bytes never come this way.
+// [success, JSON text]. The engine copies a reply's value member by member:
+// an ArrayBuffer reaches the page as an empty object and a typed array as a
+// plain object with one member a byte, so bytes never come this way. As
+// text (base64, or one code unit a byte) they would come, but slower than
+// the custom-scheme fetch of a parked result: the text is larger than the
+// bytes and is copied more often on its way, once more at each step (the
+// encoding, the engine's string, its message to the web process, the copy
+// into the page's world). bench_report's reply_*_mb_per_s figures time it.
 JSCValue* reply_value(JSCContext* context, CallReply const& answer)
 {
     GPtrArray* items = g_ptr_array_new_with_free_func(g_object_unref);
