@@ -108,6 +108,13 @@ ErrorOr<std::vector<Variant>> variants()
     result.push_back(std::move(marked_twin));
     result.push_back({ .name = "twin window, every script", .setup = all });
     result.push_back(std::move(marked));
+    // The same scripts, the page world's joined into one.
+    nlohmann::json joined = all;
+    std::string joined_text;
+    for (size_t i = 1; i < all["scripts"].size(); ++i)
+        joined_text += all["scripts"][i]["text"].get<std::string>() + "\n;\n";
+    joined["scripts"] = { relay, page_script(joined_text) };
+    result.push_back({ .name = "twin window, every script, joined", .setup = joined });
     all["shell_settings"] = true;
     all["policy_handler"] = true;
     result.push_back({ .name = "+ shell settings, policies, policy handler", .setup = all });
