@@ -37,6 +37,7 @@ struct Variant {
     nlohmann::json setup = nlohmann::json::object();
     bool fresh_data_folder { false };
     std::vector<double> times {};
+    std::vector<double> launch_ms {};
     // Marked variants: the page world's clock after each step, as a mark
     // script between the steps reads it.
     std::vector<std::string> steps {};
@@ -117,6 +118,9 @@ ErrorOr<std::vector<Variant>> variants()
     result.push_back({ .name = "twin window, every script, joined", .setup = joined });
     all["shell_settings"] = true;
     all["policy_handler"] = true;
+    auto warm = all;
+    warm["warm_first"] = true;
+    result.push_back({ .name = "twin window, every script, empty document first", .setup = warm });
     result.push_back({ .name = "+ shell settings, policies, policy handler", .setup = all });
     result.push_back({ .name = "+ persistent data folder", .setup = all, .fresh_data_folder = true });
     result.push_back({ .name = "shell (quillet-dev-e2e)", .shell = true });
@@ -171,6 +175,7 @@ int main(int argc, char** argv)
             std::string const setup_path = scratch + "/variant.json";
             std::ofstream(setup_path) << variant.setup.dump();
             std::optional<Report> report;
+            std::chrono::steady_clock::time_point launched;
             // A launch that never reports (the machine is shared) is tried once more.
             for (int attempt = 0; attempt < 2 && !report; ++attempt) {
                 Program running(variant.shell ? CASEMENT_E2E_PROGRAM
@@ -181,6 +186,7 @@ int main(int argc, char** argv)
                         : variant.bare ? std::vector<std::string> { address }
                                        : std::vector<std::string> { address, setup_path });
                 report = server.wait_report(std::chrono::seconds(30));
+                launched = running.started();
             }
             if (!data_folder.empty())
                 remove_folder(data_folder);
@@ -194,6 +200,7 @@ int main(int argc, char** argv)
                 return 1;
             }
             variant.times.push_back(result["first"].get<double>());
+            variant.launch_ms.push_back(std::chrono::duration<double, std::milli>(report->received - launched).count());
             if (!variant.steps.empty()) {
                 auto marks = result["marks"].get<std::vector<double>>();
                 marks.push_back(variant.times.back());
@@ -212,7 +219,7 @@ int main(int argc, char** argv)
         std::printf("%-46s %6.1f %6.1f  [", variant.name.c_str(), median(variant.times), middle_mean(variant.times));
         for (double time : variant.times)
             std::printf(" %.0f", time);
-        std::printf(" ]\n");
+        std::printf(" ]  launch to report %.0f ms\n", median(variant.launch_ms));
         for (size_t step = 0; step < variant.steps.size(); ++step) {
             std::vector<double> lengths;
             for (auto const& marks : variant.marks)

@@ -10,7 +10,8 @@
 // Usage: startup_window URL VARIANT.json
 // VARIANT.json: { "scripts": [{ "world": "" or a name, "text": "..." }],
 //                 "data_folder": "" or a folder, "shell_settings": bool,
-//                 "message_handlers": [[name, world, with_reply]], "policy_handler": bool }
+//                 "message_handlers": [[name, world, with_reply]], "policy_handler": bool,
+//                 "warm_first": bool (an empty document ahead of the page) }
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -141,7 +142,23 @@ int main(int argc, char** argv)
             nullptr);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-    webkit_web_view_load_uri(view, argv[1]);
+    if (variant.value("warm_first", false)) {
+        // An empty document first, which runs the start-up scripts once in
+        // the new web process, then the page.
+        static std::string address;
+        address = argv[1];
+        g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* web_view, WebKitLoadEvent event, gpointer) {
+            static bool done = false;
+            if (event == WEBKIT_LOAD_FINISHED && !done) {
+                done = true;
+                webkit_web_view_load_uri(web_view, address.c_str());
+            }
+        }),
+            nullptr);
+        webkit_web_view_load_html(view, "<!doctype html>", "http://127.0.0.1/");
+    } else {
+        webkit_web_view_load_uri(view, argv[1]);
+    }
     gtk_widget_show_all(window);
     gtk_main();
     return 0;
