@@ -113,7 +113,9 @@
     const { address, tokens, texts, encoded } = batch;
     batch = null;
     if (texts.length === 1) {
-      postCall([address, texts[0]]).then((reply) => answer(tokens[0], reply),
+      // The reply is "1" or "0" (success or failure), then the JSON text.
+      postCall([address, texts[0]]).then(
+        (reply) => answer(tokens[0], typeof reply === 'string' ? [reply[0] === '1', reply.slice(1)] : null),
         (failure) => answer(tokens[0], failureReply(failure)));
       return;
     }

@@ -111,10 +111,16 @@ void ShellWebViewClient::message_posted(platform::Window& window, std::string te
 void ShellWebViewClient::call_posted(platform::Window& window, std::string text, std::string document_address, platform::CallReplier reply)
 {
     // As for a posted message; the dropped replier gives the null reply.
+    // The poster is nearly always the top-level document as the web view
+    // last reported it, whose address is parsed already.
+    auto caller = caller_for(window);
+    auto known = m_top_documents.find(window.label());
+    if (caller.top_document_address && known != m_top_documents.end() && known->second.text == document_address)
+        return m_bridge->handle_posted_call(caller, text, *caller.top_document_address, std::move(reply));
     auto address = Url::parse(document_address);
     if (address.is_error())
         return;
-    m_bridge->handle_posted_call(caller_for(window), text, address.value(), std::move(reply));
+    m_bridge->handle_posted_call(caller, text, address.value(), std::move(reply));
 }
 
 // The engine names the sender: a frame's call is answered in that frame's

@@ -10,23 +10,28 @@ namespace casement::platform {
 
 namespace {
 
-// [success, JSON text]. The engine copies a reply's value member by member:
-// an ArrayBuffer reaches the page as an empty object and a typed array as a
-// plain object with one member a byte, so bytes never come this way. As
-// text (base64, or one code unit a byte) they would come, but slower than
-// the custom-scheme fetch of a parked result: the text is larger than the
-// bytes and is copied more often on its way, once more at each step (the
-// encoding, the engine's string, its message to the web process, the copy
-// into the page's world). bench_report's reply_*_mb_per_s figures time it.
+// One text: "1" (success) or "0" (failure), then the JSON text; the relay
+// makes [success, JSON text] of it. The engine hands a reply over by
+// serialising it, which for a string is several times cheaper than for a
+// list of two values (about 10 against 55 us a call here).
+//
+// The engine copies a reply's value member by member: an ArrayBuffer
+// reaches the page as an empty object and a typed array as a plain object
+// with one member a byte, so bytes never come this way. As text (base64, or
+// one code unit a byte) they would come, but slower than the custom-scheme
+// fetch of a parked result: the text is larger than the bytes and is copied
+// more often on its way, once more at each step (the encoding, the engine's
+// string, its message to the web process, the copy into the page's world).
+// bench_report's reply_*_mb_per_s figures time it.
 JSCValue* reply_value(JSCContext* context, CallReply const& answer)
 {
-    GPtrArray* items = g_ptr_array_new_with_free_func(g_object_unref);
-    g_ptr_array_add(items, jsc_value_new_boolean(context, answer.success));
-    GBytes* text = g_bytes_new(answer.json_text.data(), answer.json_text.size());
-    g_ptr_array_add(items, jsc_value_new_string_from_bytes(context, text));
-    g_bytes_unref(text);
-    JSCValue* value = jsc_value_new_array_from_garray(context, items);
-    g_ptr_array_unref(items);
+    std::string text;
+    text.reserve(answer.json_text.size() + 1);
+    text += answer.success ? '1' : '0';
+    text += answer.json_text;
+    GBytes* bytes = g_bytes_new(text.data(), text.size());
+    JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+    g_bytes_unref(bytes);
     return value;
 }
 

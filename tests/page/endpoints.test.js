@@ -184,7 +184,8 @@ test('the relay takes call events before the page and posts the calls of one tas
   await settle()
   assert.deepEqual(plain(answers.map((event) => event.detail)), [['["1","2","3","4","5","6"]', replies]])
 
-  // A lone call goes by itself; a post that fails answers every call of it.
+  // A lone call goes by itself, its reply "1" or "0" and the JSON text; a
+  // post that fails answers every call of it.
   page.window.dispatchEvent(page.event(wire.call_event, '7 {"a":1}'))
   await settle()
   page.window.dispatchEvent(page.event(wire.call_event, '8 {"a":1}'))
@@ -194,7 +195,7 @@ test('the relay takes call events before the page and posts the calls of one tas
     [address, keyed('{"a":1}')],
     [address, JSON.stringify([keyed('{"a":1}'), keyed('{"a":1}')]), 2]
   ])
-  page.calls[1].resolve([true, 'null'])
+  page.calls[1].resolve('1null')
   page.calls[2].reject(new Error('the web view is gone'))
   await settle()
   assert.deepEqual(plain(answers.slice(1).map((event) => event.detail)), [
@@ -262,7 +263,7 @@ test('the relay posts window.ipc texts of the top-level document only, keyed; an
   page.window.dispatchEvent(page.event(wire.call_event, '1 {"a":1}'))
   await settle()
   page.window.document = {} // a new document in the same window
-  page.calls[0].resolve([true, 'null'])
+  page.calls[0].resolve('1null')
   await settle()
   assert.equal(answers.length, 0)
 
@@ -324,7 +325,7 @@ test('a call goes through the real endpoint and relay to the native reply and ba
   assert.equal(message[wire.invoke_key_member], key())
   assert.equal(message[wire.message_command_member], 'plugin:app|version')
   assert.deepEqual(message[wire.message_payload_member], { a: 1 })
-  page.calls[0].resolve([true, '"1.0.0"'])
+  page.calls[0].resolve('1"1.0.0"')
   assert.equal(await version, '1.0.0')
 
   assert.equal(page.requests.length, 1, 'a byte payload goes as a request')
