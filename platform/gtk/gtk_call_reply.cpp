@@ -11,9 +11,8 @@ namespace casement::platform {
 namespace {
 
 // One text: "1" (success) or "0" (failure), then the JSON text; the relay
-// makes [success, JSON text] of it. The engine hands a reply over by
-// serialising it, which for a string is several times cheaper than for a
-// list of two values (about 10 against 55 us a call here).
+// makes [success, JSON text] of it. One string is made with one call of
+// the engine's value API, a list of two values with four.
 //
 // The engine copies a reply's value member by member: an ArrayBuffer
 // reaches the page as an empty object and a typed array as a plain object
