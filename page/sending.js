@@ -356,20 +356,24 @@
       }
     }
 
-    function send(call, request, detail) {
-      checkAnswerListener()
-      const token = `${++lastToken}`
-      waitingSet(token, { __proto__: null, call, request })
-      const taken = !dispatch(
+    // Whether a relay took the call event.
+    function dispatchCall(detail) {
+      return !dispatch(
         new CustomEventConstructor(events.call, {
           __proto__: null,
           bubbles: false,
           cancelable: true,
           composed: false,
-          detail: detail(token)
+          detail
         })
       )
-      if (!taken) {
+    }
+
+    function send(call, request, detail) {
+      checkAnswerListener()
+      const token = `${++lastToken}`
+      waitingSet(token, { __proto__: null, call, request })
+      if (!dispatchCall(detail(token))) {
         waitingDelete(token)
         runCallback(call.error, gone)
         failWaiting()
@@ -398,16 +402,7 @@
         tokens[index] = token
         waitingSet(token, { __proto__: null, call: calls[index], request: false })
       }
-      const taken = !dispatch(
-        new CustomEventConstructor(events.call, {
-          __proto__: null,
-          bubbles: false,
-          cancelable: true,
-          composed: false,
-          detail: [tokens, texts]
-        })
-      )
-      if (!taken) {
+      if (!dispatchCall([tokens, texts])) {
         for (let index = 0; index < calls.length; index++) {
           waitingDelete(tokens[index])
           runCallback(calls[index].error, gone)

@@ -9,6 +9,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "reply_carriers.h"
+
 #include <cstring>
 
 namespace {
@@ -56,48 +58,6 @@ void answer(WebKitURISchemeRequest* request, gpointer)
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
-}
-
-// A call's answer as a script message's reply: the same JSON text the scheme
-// answers with.
-gboolean reply_to_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer)
-{
-    // Any handler of a call must at least read the call's payload.
-    g_free(jsc_value_to_string(message));
-    JSCValue* answer = jsc_value_new_string(jsc_value_get_context(message), "\"1.0.0\"");
-    webkit_script_message_reply_return_value(reply, answer);
-    g_object_unref(answer);
-    return TRUE;
-}
-
-// Two script-message carriers whose replies come back as promises:
-// - "bareReply", in the page's own world (window.webkit.messageHandlers);
-// - "relayedReply", in an isolated world that page scripts cannot reach,
-//   behind a relay in the top-level document: the page dispatches a
-//   "bench-call" event whose detail is [id, text] on window, the relay posts
-//   the text and dispatches the reply as a "bench-answer" event with
-//   [id, reply]. This is the form a bridge would need, since the handler's
-//   owner must not be page-reachable and must know which document posted.
-void install_reply_carriers(WebKitUserContentManager* content)
-{
-    static constexpr char world[] = "bench-relay";
-    g_signal_connect(content, "script-message-with-reply-received::bareReply", G_CALLBACK(reply_to_message), nullptr);
-    g_signal_connect(content, "script-message-with-reply-received::relayedReply", G_CALLBACK(reply_to_message), nullptr);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, "bareReply", nullptr);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, "relayedReply", world);
-    static constexpr char relay[] = R"js((function () {
-  const handler = window.webkit.messageHandlers.relayedReply;
-  const post = handler.postMessage.bind(handler);
-  window.addEventListener('bench-call', (event) => {
-    event.stopImmediatePropagation();
-    const [id, text] = event.detail;
-    post(text).then((reply) => window.dispatchEvent(new CustomEvent('bench-answer', { detail: [id, reply] })));
-  }, true);
-})();)js";
-    WebKitUserScript* script = webkit_user_script_new_for_world(
-        relay, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
 }
 
 // The bytes a reply carries in the byte carriers: byte i is i * 7 + 1
@@ -195,11 +155,6 @@ gboolean reply_with_bytes(WebKitUserContentManager*, JSCValue* message, WebKitSc
 // before the page sees it.
 void install_byte_carriers(WebKitUserContentManager* content)
 {
-    static constexpr char world[] = "bench-relay";
-    g_signal_connect(content, "script-message-with-reply-received::bareBytes", G_CALLBACK(reply_with_bytes), nullptr);
-    g_signal_connect(content, "script-message-with-reply-received::relayedBytes", G_CALLBACK(reply_with_bytes), nullptr);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, "bareBytes", nullptr);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, "relayedBytes", world);
     static constexpr char relay[] = R"js((function () {
   const handler = window.webkit.messageHandlers.relayedBytes;
   const post = handler.postMessage.bind(handler);
@@ -221,10 +176,7 @@ void install_byte_carriers(WebKitUserContentManager* content)
     });
   }, true);
 })();)js";
-    WebKitUserScript* script = webkit_user_script_new_for_world(
-        relay, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
+    bench::install_carrier_pair(content, "bareBytes", "relayedBytes", G_CALLBACK(reply_with_bytes), relay);
 }
 
 } // namespace
@@ -241,7 +193,7 @@ int main(int argc, char** argv)
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1280, 820);
     GtkWidget* view = webkit_web_view_new_with_context(context);
-    install_reply_carriers(webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view)));
+    bench::install_reply_carriers(webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view)));
     install_byte_carriers(webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view)));
     gtk_container_add(GTK_CONTAINER(window), view);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);

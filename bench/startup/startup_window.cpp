@@ -15,6 +15,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "../roundtrip/reply_carriers.h"
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -31,38 +33,6 @@ void answer(WebKitURISchemeRequest* request, gpointer)
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
-}
-
-gboolean reply_to_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer)
-{
-    g_free(jsc_value_to_string(message));
-    JSCValue* answer = jsc_value_new_string(jsc_value_get_context(message), "\"1.0.0\"");
-    webkit_script_message_reply_return_value(reply, answer);
-    g_object_unref(answer);
-    return TRUE;
-}
-
-// As raw_scheme_page installs them.
-void install_reply_carriers(WebKitUserContentManager* content)
-{
-    static constexpr char world[] = "bench-relay";
-    g_signal_connect(content, "script-message-with-reply-received::bareReply", G_CALLBACK(reply_to_message), nullptr);
-    g_signal_connect(content, "script-message-with-reply-received::relayedReply", G_CALLBACK(reply_to_message), nullptr);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, "bareReply", nullptr);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, "relayedReply", world);
-    static constexpr char relay[] = R"js((function () {
-  const handler = window.webkit.messageHandlers.relayedReply;
-  const post = handler.postMessage.bind(handler);
-  window.addEventListener('bench-call', (event) => {
-    event.stopImmediatePropagation();
-    const [id, text] = event.detail;
-    post(text).then((reply) => window.dispatchEvent(new CustomEvent('bench-answer', { detail: [id, reply] })));
-  }, true);
-})();)js";
-    WebKitUserScript* script = webkit_user_script_new_for_world(
-        relay, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
 }
 
 } // namespace
@@ -96,7 +66,7 @@ int main(int argc, char** argv)
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "ipc");
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    install_reply_carriers(content);
+    bench::install_reply_carriers(content);
     for (auto const& handler : variant.value("message_handlers", nlohmann::json::array())) {
         auto name = handler[0].get<std::string>();
         auto world = handler[1].get<std::string>();
