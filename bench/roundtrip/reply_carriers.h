@@ -23,7 +23,8 @@ inline gboolean reply_to_message(WebKitUserContentManager*, JSCValue* message, W
 // (window.webkit.messageHandlers), `relayed` in the isolated world
 // "bench-relay", behind `relay`, a script of that world's top-level
 // document.
-inline void install_carrier_pair(WebKitUserContentManager* content, char const* bare, char const* relayed, GCallback handler, char const* relay)
+inline void install_carrier_pair(
+    WebKitUserContentManager* content, char const* bare, char const* relayed, GCallback handler, char const* relay)
 {
     static constexpr char world[] = "bench-relay";
     g_signal_connect(content, (std::string("script-message-with-reply-received::") + bare).c_str(), handler, nullptr);
