@@ -155,7 +155,7 @@ struct RelayedText {
 struct RelayedPost {
     std::string address;
     RelayedText text;
-    std::optional<std::vector<RelayedText>> call_batch;
+    std::optional<std::vector<std::string>> call_batch;
 };
 
 // Null when `value` is no string.
@@ -179,7 +179,7 @@ std::optional<RelayedText> read_relayed_text(JSCValue* value, size_t limit = kMa
 
 // The texts of a batch, one JSON text read at once: far cheaper than
 // reading a list through the engine's value API item by item.
-std::optional<std::vector<RelayedText>> read_relayed_batch(JSCValue* list_text, JSCValue* count_value)
+std::optional<std::vector<std::string>> read_relayed_batch(JSCValue* list_text, JSCValue* count_value)
 {
     if (!jsc_value_is_number(count_value))
         return std::nullopt;
@@ -192,12 +192,12 @@ std::optional<std::vector<RelayedText>> read_relayed_batch(JSCValue* list_text, 
     auto list = nlohmann::json::parse(text->text, nullptr, false);
     if (!list.is_array() || list.size() != static_cast<size_t>(count))
         return std::nullopt;
-    std::vector<RelayedText> texts;
+    std::vector<std::string> texts;
     texts.reserve(list.size());
     for (auto& item : list) {
         if (!item.is_string())
             return std::nullopt;
-        texts.push_back(RelayedText { .text = std::move(item.get_ref<std::string&>()) });
+        texts.push_back(std::move(item.get_ref<std::string&>()));
     }
     return texts;
 }
@@ -212,7 +212,7 @@ std::optional<RelayedPost> read_relayed_post(JSCValue* value, bool batch_allowed
     std::optional<RelayedPost> post;
     if (jsc_value_is_string(address)) {
         std::optional<RelayedText> text;
-        std::optional<std::vector<RelayedText>> batch;
+        std::optional<std::vector<std::string>> batch;
         if (batch_allowed && !jsc_value_is_undefined(count))
             batch = read_relayed_batch(content, count);
         else
@@ -297,10 +297,9 @@ void GtkWebWindow::take_relayed_calls(JSCValue* value, WebKitScriptMessageReply*
     auto post = read_relayed_post(value, true);
     if (!m_client || !post)
         return;
-    auto too_long = [] { return CallReply { .success = false, .json_text = "\"" + body_limit_message(kMaxPageMessageBytes) + "\"" }; };
     if (!post->call_batch) {
         if (post->text.too_long)
-            pending->send(too_long());
+            pending->send(CallReply { .success = false, .json_text = "\"" + body_limit_message(kMaxPageMessageBytes) + "\"" });
         else
             m_client->call_posted(*this, std::move(post->text.text), std::move(post->address), GtkCallReply::replier(pending));
         return;
@@ -311,14 +310,8 @@ void GtkWebWindow::take_relayed_calls(JSCValue* value, WebKitScriptMessageReply*
     std::string const label = this->label();
     auto batch = std::make_shared<GtkCallReply::Batch>(pending, post->call_batch->size());
     for (size_t index = 0; index < post->call_batch->size(); ++index) {
-        auto& text = (*post->call_batch)[index];
-        auto replier = batch->replier(index);
-        if (text.too_long) {
-            auto refusal = too_long();
-            replier(refusal);
-        } else if (backend.find_window(label) == this && m_client) {
-            m_client->call_posted(*this, std::move(text.text), post->address, std::move(replier));
-        }
+        if (backend.find_window(label) == this && m_client)
+            m_client->call_posted(*this, std::move((*post->call_batch)[index]), post->address, batch->replier(index));
     }
     batch->close();
 }
